@@ -1,0 +1,78 @@
+#pragma once
+
+#include "savedata/SaveLayout.h"
+#include "textconv/Status.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace karben {
+
+struct SaveHeader {
+    std::array<std::uint8_t, layout::kRawLeadSize> RawLead{};
+    std::int32_t Money = 0;
+    std::array<std::uint8_t, layout::kRawTailSize> RawTail{};
+};
+
+struct ItemEntry {
+    std::int32_t ItemId = 0;
+    std::int32_t Amount = 0;
+};
+
+struct ExtraEntry {
+    std::array<std::uint8_t, layout::kExtraEntrySize> Bytes{};
+};
+
+struct CharacterStats {
+    std::array<std::int32_t, layout::kValueCount> Values{};
+};
+
+struct CharacterRecord {
+    std::array<std::uint8_t, layout::kRawBlock1Size> RawBlock1{};
+    std::array<std::uint8_t, layout::kRawBlock2Size> RawBlock2{};
+    std::array<std::uint8_t, layout::kNameSize> Name{};
+    std::array<std::uint8_t, layout::kRawBlock3Size> RawBlock3{};
+    CharacterStats Stats;
+    std::int32_t ExtraCount = 0;
+    std::vector<ExtraEntry> Extras;  // ExtraCount entries when positive, else none
+};
+
+// One save file. The counts are stored fields, written back as read; the lists
+// hold exactly that many entries when a count is positive and none otherwise.
+struct SaveGame {
+    SaveHeader Header;
+    std::int32_t ItemCount = 0;
+    std::vector<ItemEntry> Items;
+    std::int32_t CharacterCount = 0;
+    std::vector<CharacterRecord> Characters;
+};
+
+// True when every list holds exactly as many entries as its count says (none
+// for a count of 0 or less). Only such a model is written.
+[[nodiscard]] bool IsConsistent(const SaveGame& game);
+
+// Number of bytes the layout of `game` takes on disk.
+[[nodiscard]] std::size_t LayoutSize(const SaveGame& game);
+
+struct ParseResult {
+    Status status;
+    SaveGame game;
+    std::size_t layoutSize = 0;  // bytes the layout took; the rest of the input is not part of it
+};
+
+// Bytes to model. Refuses input that ends before its counts say it should;
+// each count is checked against the bytes left before anything is allocated.
+// `fileName` only goes into the message.
+[[nodiscard]] ParseResult ParseSaveGame(std::span<const std::uint8_t> bytes, std::string_view fileName);
+
+// Model to bytes: exactly the layout, field by field.
+[[nodiscard]] std::vector<std::uint8_t> SerializeSaveGame(const SaveGame& game);
+
+// True when `bytes` hold a whole layout with the same three kinds of counts as
+// `game` (ItemCount, CharacterCount and every ExtraCount).
+[[nodiscard]] bool SameShape(std::span<const std::uint8_t> bytes, const SaveGame& game);
+
+} // namespace karben

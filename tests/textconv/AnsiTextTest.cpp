@@ -1,0 +1,147 @@
+#include "textconv/AnsiText.h"
+
+#include "support/SaveBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace karben {
+namespace {
+
+using test::Bytes;
+
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+struct FieldCase {
+    const char* label;
+    Bytes field;
+    std::string expected;  // UTF-8
+};
+
+Bytes Padded(Bytes bytes, std::size_t size = 40)
+{
+    bytes.resize(size, 0);
+    return bytes;
+}
+
+// Valid UTF-8 with no overlong forms and no surrogates.
+bool IsUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = code << 6 | (next & 0x3F);
+        }
+        const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+TEST(AnsiFieldToText, ConvertsTheBytesBeforTheFirstZero)
+{
+    std::string fortyLetters;
+    Bytes fortyLetterBytes;
+    for (int i = 0; i < 40; ++i) {
+        fortyLetters += static_cast<char>('A' + i % 26);
+        fortyLetterBytes.push_back(static_cast<std::uint8_t>('A' + i % 26));
+    }
+    Bytes twentyGa;
+    std::string twentyGaText;
+    for (int i = 0; i < 20; ++i) {
+        twentyGa.insert(twentyGa.end(), {0xB0, 0xA1});
+        twentyGaText += "가";
+    }
+
+    const std::vector<FieldCase> cases = {
+        {"all zero", Padded({}), ""},
+        {"zero first, text after", Padded({0x00, 'A', 'B'}), ""},
+        {"ABC, zero, XYZ", Padded({'A', 'B', 'C', 0x00, 'X', 'Y', 'Z'}), "ABC"},
+        // Microsoft's 949 has 갂 at 81 41; IBM's 949 decodes it as "¬A".
+        {"81 41", Padded({0x81, 0x41}), "갂"},
+        {"B0 A1", Padded({0xB0, 0xA1}), "가"},
+        {"Korean name", Padded({0xC8, 0xAB, 0xB1, 0xE6, 0xB5, 0xBF}), "홍길동"},
+        {"Hangul and ASCII", Padded({'L', 'v', '3', ' ', 0xC4, 0xAB, 0xB8, 0xA3, 0xBA, 0xA5}), "Lv3 카르벤"},
+        {"40 letters, no zero", fortyLetterBytes, fortyLetters},
+        {"20 Hangul, no zero", twentyGa, twentyGaText},
+        {"empty field", Bytes{}, ""},
+    };
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(AnsiFieldToText(c.field), c.expected) << c.label;
+    }
+}
+
+TEST(AnsiFieldToText, InvalidBytesBecomeReplacementAndTheRestSurvives)
+{
+    const std::vector<FieldCase> cases = {
+        {"FF between letters", Padded({'A', 0xFF, 'B'}), "A" + kReplacement + "B"},
+        {"FF before Hangul", Padded({0xFF, 0xB0, 0xA1, 'Z'}), kReplacement + "가Z"},
+        {"two FF", Padded({0xFF, 0xFF, 'C'}), kReplacement + kReplacement + "C"},
+    };
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(AnsiFieldToText(c.field), c.expected) << c.label;
+    }
+}
+
+// A lead byte cut off by the zero or the field's end: how it shows is the
+// code page's business, but what came before it must be kept.
+TEST(AnsiFieldToText, ALeadByteWithoutItsTrailKeepsWhatCameBefore)
+{
+    Bytes endsOnLead(40, 'A');
+    endsOnLead[39] = 0xB0;
+    const std::vector<Bytes> fields = {Padded({'A', 'B', 0xB0}), endsOnLead, Padded({0xB0, 0xA1, 0xB0, 0x00, 0xA1})};
+    const std::vector<std::string> prefixes = {"AB", std::string(39, 'A'), "가"};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string text = AnsiFieldToText(fields[i]);
+        EXPECT_EQ(text.substr(0, prefixes[i].size()), prefixes[i]) << "field " << i;
+        EXPECT_TRUE(IsUtf8(text)) << "field " << i;
+    }
+}
+
+// Whatever a save holds in a name, the result is valid UTF-8 and nothing throws.
+TEST(AnsiFieldToText, RandomFieldsGiveValidUtf8)
+{
+    for (std::uint32_t seed = 1; seed <= 500; ++seed) {
+        const Bytes field = test::RandomBytes(40, seed);
+        std::string text;
+        ASSERT_NO_THROW(text = AnsiFieldToText(field)) << "seed " << seed;
+        EXPECT_TRUE(IsUtf8(text)) << "seed " << seed;
+        if (field[0] != 0) {
+            EXPECT_FALSE(text.empty()) << "seed " << seed;
+        }
+    }
+}
+
+} // namespace
+} // namespace karben

@@ -107,14 +107,25 @@ ParseResult ParseSaveGame(std::span<const std::uint8_t> bytes, std::string_view 
 }
 
 bool SameShape(std::span<const std::uint8_t> bytes, const SaveGame& game) {
-    ParseResult onDisk = ParseSaveGame(bytes, {});
-    if (!onDisk.status) return false;
-    const SaveGame& other = onDisk.game;
-    if (other.ItemCount != game.ItemCount || other.CharacterCount != game.CharacterCount) return false;
-    if (other.Characters.size() != game.Characters.size()) return false;
-    for (std::size_t i = 0; i < game.Characters.size(); ++i)
-        if (other.Characters[i].ExtraCount != game.Characters[i].ExtraCount) return false;
-    return true;
+    // Walks the counts only: nothing is copied or allocated.
+    using namespace layout;
+    auto countAt = [&](std::size_t offset, std::int32_t& out) {
+        if (offset > bytes.size() || bytes.size() - offset < kInt32Size) return false;
+        ByteReader reader(bytes.subspan(offset, kInt32Size));
+        return reader.readInt32(out);
+    };
+    auto positive = [](std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : std::size_t{0}; };
+
+    std::int32_t count = 0;
+    if (!countAt(kItemCountOffset, count) || count != game.ItemCount) return false;
+    std::size_t offset = kItemListOffset + kItemEntrySize * positive(count);
+    if (!countAt(offset, count) || count != game.CharacterCount) return false;
+    offset += kInt32Size;
+    for (const CharacterRecord& c : game.Characters) {
+        if (!countAt(offset + kExtraCountOffset, count) || count != c.ExtraCount) return false;
+        offset += kCharacterFixedSize + kExtraEntrySize * positive(count);
+    }
+    return offset <= bytes.size();
 }
 
 } // namespace karben

@@ -26,7 +26,7 @@ private:
     Status endedBefore(std::size_t needed, const std::string& what) const {
         return Status::failure(std::string(m_fileName) + ": 세이브 파일이 " + std::to_string(total()) +
                                "바이트에서 끝납니다. " + std::to_string(m_in.position()) + "바이트 위치에 " + what +
-                               "(" + std::to_string(needed) + "바이트)이 있어야 합니다. 파일이 잘렸거나 세이브 파일이 아닙니다.");
+                               "(" + std::to_string(needed) + "바이트)가 있어야 합니다. 파일이 잘렸거나 세이브 파일이 아닙니다.");
     }
 
     std::size_t total() const { return m_in.position() + m_in.remaining(); }

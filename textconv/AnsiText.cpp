@@ -18,17 +18,41 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 #ifdef _WIN32
 
-std::string convert(std::string_view bytes) {
-    if (bytes.empty()) return {};
-    const int length = static_cast<int>(bytes.size());
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
-    if (wideLength <= 0) return std::string(kReplacement);
+void appendUtf8(std::string& out, const wchar_t* wide, int length) {
+    int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    if (utf8Length <= 0) return;
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(utf8Length));
+    WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data() + at, utf8Length, nullptr, nullptr);
+}
+
+// True and the text appended when `bytes` are valid in the system code page.
+bool convertStrict(const char* bytes, int length, std::string& out) {
+    int wideLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, length, nullptr, 0);
+    if (wideLength <= 0) return false;
     std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), wideLength);
-    int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(std::max(utf8Length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), utf8Length, nullptr, nullptr);
-    return utf8;
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, length, wide.data(), wideLength);
+    appendUtf8(out, wide.data(), wideLength);
+    return true;
+}
+
+std::string convert(std::string_view bytes) {
+    std::string out;
+    if (bytes.empty() || convertStrict(bytes.data(), static_cast<int>(bytes.size()), out)) return out;
+    // Some byte is invalid: go character by character so that only the bad
+    // bytes become U+FFFD and the rest of the name survives.
+    for (std::size_t i = 0; i < bytes.size();) {
+        const BYTE lead = static_cast<BYTE>(bytes[i]);
+        if (IsDBCSLeadByteEx(CP_ACP, lead) && i + 1 < bytes.size() && convertStrict(bytes.data() + i, 2, out)) {
+            i += 2;
+        } else if (!IsDBCSLeadByteEx(CP_ACP, lead) && convertStrict(bytes.data() + i, 1, out)) {
+            i += 1;
+        } else {
+            out += kReplacement;
+            i += 1;
+        }
+    }
+    return out;
 }
 
 #else

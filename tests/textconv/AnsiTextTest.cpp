@@ -69,7 +69,7 @@ bool IsUtf8(const std::string& text)
     return true;
 }
 
-TEST(AnsiFieldToText, ConvertsTheBytesBeforTheFirstZero)
+TEST(AnsiFieldToText, ConvertsTheBytesBeforeTheFirstZero)
 {
     std::string fortyLetters;
     Bytes fortyLetterBytes;

@@ -76,6 +76,8 @@ const std::vector<ParseCase> kBlanksAndSigns = {
     {".", 0},
     {"--5", 0},
     {"1.2.3", 1},
+    {"5.", 5},
+    {"1.E2", 100},
     {"7-3", 7},
 };
 INSTANTIATE_TEST_SUITE_P(BlanksAndSigns, TextToNumberTable, ::testing::ValuesIn(kBlanksAndSigns));

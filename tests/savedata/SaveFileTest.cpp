@@ -1,0 +1,340 @@
+#include "savedata/SaveFile.h"
+
+#include "support/SaveBytes.h"
+#include "support/SaveExpect.h"
+#include "support/TempGameDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace karben {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::SaveShape;
+using test::TempGameDir;
+
+// A small file with a field of every kind: items, a character with an extra
+// entry and one without.
+const SaveShape kSmallShape{1, 2, {1, 0}};
+
+SaveShape ItemsOnly(std::int32_t items)
+{
+    return {items, 0, {}};
+}
+
+// A loaded model and previous count, and the bytes they came from, so a
+// refused load can be checked against both.
+struct Loaded {
+    SaveGame game;
+    std::int32_t previousItemCount = 0;
+    Bytes bytes;
+    SaveShape shape;
+};
+
+Loaded LoadFixture(const TempGameDir& dir, const SaveShape& shape, std::uint32_t seed)
+{
+    Loaded loaded;
+    loaded.shape = shape;
+    loaded.bytes = test::BuildSave(shape, seed);
+    dir.writeFile("Save.001", loaded.bytes);
+    const Status status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount);
+    EXPECT_TRUE(status.ok) << status.message;
+    loaded.previousItemCount = 4242;  // any value; a refused load must keep it
+    return loaded;
+}
+
+void ExpectUnchanged(const Loaded& loaded, const char* label)
+{
+    EXPECT_TRUE(test::ModelMatchesBytes(loaded.game, loaded.bytes, loaded.shape)) << label;
+    EXPECT_EQ(loaded.previousItemCount, 4242) << label;
+}
+
+TEST(ReadSaveFile, PreviousItemCountIsTheCountOfTheLoadBefore)
+{
+    TempGameDir dir;
+    dir.writeFile("Save.001", test::BuildSave(ItemsOnly(7), 1));
+    dir.writeFile("Save.002", test::BuildSave(ItemsOnly(3), 2));
+    dir.writeFile("Save.003", test::BuildSave(ItemsOnly(-1), 3));
+
+    struct Step {
+        const char* file;
+        std::int32_t previous;
+        std::int32_t itemCount;
+    };
+    const std::vector<Step> steps = {
+        {"Save.001", 0, 7},   // first load
+        {"Save.001", 7, 7},   // "다시 읽기"
+        {"Save.002", 7, 3},
+        {"Save.003", 3, -1},
+        {"Save.001", -1, 7},  // the count as stored, not the number of rows
+    };
+    SaveGame game;
+    std::int32_t previousItemCount = 0;
+    for (const Step& step : steps) {
+        ASSERT_TRUE(ReadSaveFile(step.file, game, previousItemCount).ok) << step.file;
+        EXPECT_EQ(previousItemCount, step.previous) << step.file;
+        EXPECT_EQ(game.ItemCount, step.itemCount) << step.file;
+    }
+}
+
+TEST(ReadSaveFile, AMissingFileIsRefusedAndNotCreated)
+{
+    TempGameDir dir;
+    Loaded loaded = LoadFixture(dir, kSmallShape, 10);
+    fs::remove(dir.path() / "Save.001");
+
+    const Status status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount);
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
+    EXPECT_FALSE(dir.exists("Save.001"));
+    ExpectUnchanged(loaded, "missing file");
+}
+
+// Cut at each field's start, one byte into it and one byte before it: the
+// empty file (what a re-read finds after the game deleted the slot) included.
+TEST(ReadSaveFile, AFileCutShortAnywhereKeepsThePreviousModel)
+{
+    TempGameDir dir;
+    const test::SaveOffsets at = test::OffsetsOf(kSmallShape);
+    std::set<std::size_t> boundaries = {0, 97, 101, at.itemCount, at.items, at.characterCount};
+    for (const test::CharacterOffsets& record : at.characters) {
+        boundaries.insert({record.start, record.start + 100, record.name, record.start + 240, record.values,
+                           record.extraCount, record.extras});
+    }
+    boundaries.insert(at.end);
+    std::set<std::size_t> lengths;
+    for (const std::size_t b : boundaries) {
+        for (const std::size_t length : {b - 1, b, b + 1}) {
+            if (length < at.end) {  // b - 1 wraps for b == 0 and is dropped here
+                lengths.insert(length);
+            }
+        }
+    }
+
+    Loaded loaded = LoadFixture(dir, kSmallShape, 11);
+    const Bytes whole = test::BuildSave(kSmallShape, 12);
+    for (const std::size_t length : lengths) {
+        dir.writeFile("Save.001", std::span(whole).first(length));
+        const Status status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount);
+        EXPECT_FALSE(status.ok) << "accepted " << length << " of " << at.end << " bytes";
+        EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
+        ExpectUnchanged(loaded, ("cut at " + std::to_string(length)).c_str());
+    }
+}
+
+TEST(ReadSaveFile, HugeCountsAreRefusedAndKeepThePreviousModel)
+{
+    struct Case {
+        const char* label;
+        std::size_t fileSize;
+        std::size_t countAt;
+        std::int32_t count;
+    };
+    const std::vector<Case> cases = {
+        {"item count", 500, 401, 2'000'000'000},
+        {"character count", 500, 405, 2'000'000'000},
+        {"extra count", 409 + 378 + 100, 409 + 374, 2'000'000'000},
+    };
+    TempGameDir dir;
+    Loaded loaded = LoadFixture(dir, kSmallShape, 20);
+    for (const Case& c : cases) {
+        Bytes bytes = test::BuildSave({0, 1, {0}}, 21);
+        bytes.resize(c.fileSize, 0);
+        test::PutInt32(bytes, c.countAt, c.count);
+        dir.writeFile("Save.001", bytes);
+        Status status;
+        ASSERT_NO_THROW(status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount)) << c.label;
+        EXPECT_FALSE(status.ok) << c.label;
+        ExpectUnchanged(loaded, c.label);
+    }
+}
+
+TEST(ReadSaveFile, AFolderInThePlaceOfTheFileIsRefused)
+{
+    TempGameDir dir;
+    Loaded loaded = LoadFixture(dir, kSmallShape, 30);
+    fs::remove(dir.path() / "Save.001");
+    fs::create_directory(dir.path() / "Save.001");
+
+    const Status status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount);
+    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status.message.empty());
+    ExpectUnchanged(loaded, "folder");
+}
+
+// A game folder copied from Windows may spell the slot SAVE.001: both steps
+// use that file and never make a second one next to it.
+TEST(SaveFile, BothStepsUseAFileSpelledInAnotherCase)
+{
+    TempGameDir dir;
+    const Bytes original = test::BuildSave(kSmallShape, 40);
+    dir.writeFile("SAVE.001", original);
+
+    SaveGame game;
+    std::int32_t previousItemCount = 0;
+    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    EXPECT_TRUE(test::ModelMatchesBytes(game, original, kSmallShape));
+
+    game.Header.Money = 777;
+    ASSERT_TRUE(WriteSaveFile("Save.001", game).ok);
+    Bytes expected = original;
+    test::PutInt32(expected, 97, 777);
+    EXPECT_EQ(dir.readFile("SAVE.001"), expected);
+#ifndef _WIN32
+    EXPECT_FALSE(dir.exists("Save.001"));
+#endif
+}
+
+TEST(WriteSaveFile, ADeletedFileIsCreatedWithExactlyTheLayout)
+{
+    TempGameDir dir;
+    Bytes onDisk = test::BuildSave(kSmallShape, 50);
+    const Bytes layout = onDisk;
+    const Bytes trailing = test::RandomBytes(20, 51);
+    onDisk.insert(onDisk.end(), trailing.begin(), trailing.end());
+    dir.writeFile("Save.001", onDisk);
+
+    SaveGame game;
+    std::int32_t previousItemCount = 0;
+    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    fs::remove(dir.path() / "Save.001");
+
+    const Status status = WriteSaveFile("Save.001", game);
+    ASSERT_TRUE(status.ok) << status.message;
+    EXPECT_EQ(dir.readFile("Save.001"), layout);
+}
+
+TEST(WriteSaveFile, ALongFileKeepsEverythingAfterTheLayout)
+{
+    TempGameDir dir;
+    Bytes onDisk = test::BuildSave(kSmallShape, 60);
+    const std::size_t layoutSize = onDisk.size();
+    const Bytes tail = test::RandomBytes(1 << 20, 61);
+    onDisk.insert(onDisk.end(), tail.begin(), tail.end());
+    dir.writeFile("Save.001", onDisk);
+
+    SaveGame game;
+    std::int32_t previousItemCount = 0;
+    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    game.Characters.at(1).Stats.Values[9] = 12345;
+    ASSERT_TRUE(WriteSaveFile("Save.001", game).ok);
+
+    Bytes expected = onDisk;
+    test::PutInt32(expected, test::OffsetsOf(kSmallShape).characters[1].values + 4 * 9, 12345);
+    const Bytes written = dir.readFile("Save.001");
+    ASSERT_EQ(written.size(), layoutSize + tail.size());
+    EXPECT_TRUE(written == expected);
+}
+
+// Another program changed the file's shape since the load: writing the old
+// layout over it would mix two saves, so nothing is written.
+TEST(WriteSaveFile, AFileWhoseShapeChangedIsLeftAlone)
+{
+    struct Case {
+        const char* label;
+        Bytes onDisk;
+    };
+    const Bytes full = test::BuildSave(kSmallShape, 71);
+    const std::vector<Case> cases = {
+        {"more items", test::BuildSave({2, 2, {1, 0}}, 71)},
+        {"fewer characters", test::BuildSave({1, 1, {1}}, 71)},
+        {"other extra count", test::BuildSave({1, 2, {1, 3}}, 71)},
+        {"cut inside the last record", Bytes(full.begin(), full.end() - 10)},
+    };
+    for (const Case& c : cases) {
+        TempGameDir dir;
+        dir.writeFile("Save.001", full);
+        SaveGame game;
+        std::int32_t previousItemCount = 0;
+        ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+        game.Header.Money = 1;
+
+        dir.writeFile("Save.001", c.onDisk);
+        const Status status = WriteSaveFile("Save.001", game);
+        EXPECT_FALSE(status.ok) << c.label;
+        EXPECT_NE(status.message.find("Save.001"), std::string::npos) << c.label << ": " << status.message;
+        EXPECT_EQ(dir.readFile("Save.001"), c.onDisk) << c.label;
+    }
+}
+
+// A model whose lists do not match its counts would write a layout of another
+// shape; it is refused before the file is touched.
+TEST(WriteSaveFile, AnInconsistentModelIsNotWritten)
+{
+    TempGameDir dir;
+    const Bytes original = test::BuildSave(kSmallShape, 75);
+    dir.writeFile("Save.001", original);
+    SaveGame game;
+    std::int32_t previousItemCount = 0;
+    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    game.Items.emplace_back();
+
+    const Status status = WriteSaveFile("Save.001", game);
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
+    EXPECT_EQ(dir.readFile("Save.001"), original);
+
+    fs::remove(dir.path() / "Save.001");
+    EXPECT_FALSE(WriteSaveFile("Save.001", game).ok);
+    EXPECT_FALSE(dir.exists("Save.001"));
+}
+
+// A save never reports success unless every byte reached the file.
+TEST(WriteSaveFile, FailuresOfTheFileSystemAreReported)
+{
+    struct Case {
+        const char* label;
+        void (*spoil)(const fs::path& file);
+        bool fileKept;  // the old bytes must still be there afterwards
+    };
+    const std::vector<Case> cases = {
+        {"read-only file",
+         [](const fs::path& file) {
+             fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         true},
+        {"a folder where the file was",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         false},
+        {"no space left",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_symlink("/dev/full", file);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.label) == "no space left" && !fs::exists("/dev/full")) {
+            continue;
+        }
+        TempGameDir dir;
+        // Zero counts, so that the zeros /dev/full reads back pass as the same shape.
+        const Bytes original = test::BuildSave({0, 0, {}}, 80);
+        dir.writeFile("Save.001", original);
+        SaveGame game;
+        std::int32_t previousItemCount = 0;
+        ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok) << c.label;
+        game.Header.Money = 5;
+
+        c.spoil(dir.path() / "Save.001");
+        const Status status = WriteSaveFile("Save.001", game);
+        EXPECT_FALSE(status.ok) << c.label;
+        EXPECT_NE(status.message.find("Save.001"), std::string::npos) << c.label << ": " << status.message;
+        if (c.fileKept) {
+            EXPECT_EQ(dir.readFile("Save.001"), original) << c.label;
+        }
+    }
+}
+
+} // namespace
+} // namespace karben

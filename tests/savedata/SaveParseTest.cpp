@@ -1,0 +1,320 @@
+#include "savedata/SaveGame.h"
+
+#include "support/SaveBytes.h"
+#include "support/SaveExpect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace karben {
+namespace {
+
+using test::Bytes;
+using test::SaveShape;
+
+constexpr char kFileName[] = "Save.004";
+
+struct ShapeCase {
+    const char* label;
+    SaveShape shape;
+    std::size_t expectedSize;  // worked out by hand from the format
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+const std::vector<ShapeCase> kShapes = {
+    {"smallest", {0, 0, {}}, 409},
+    {"two items, one character with three extras", {2, 1, {3}}, 827},
+    {"item count -1", {-1, 0, {}}, 409},
+    {"most negative counts", {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(), {}},
+     409},
+    {"no items, two bare characters", {0, 2, {0, 0}}, 409 + 2 * 378},
+    {"characters with and without extras", {3, 3, {0, 2, 0}}, 409 + 24 + 378 + (378 + 16) + 378},
+    {"negative extra count", {1, 2, {-1, 1}}, 409 + 8 + 378 + (378 + 8)},
+    {"five characters", {7, 5, {1, 0, 4, 0, 2}}, 409 + 56 + 5 * 378 + 8 * 7},
+    {"character count -3", {4, -3, {}}, 409 + 32},
+};
+
+class SaveShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(SaveShapes, ParseReadsEveryFieldAtItsOffset)
+{
+    const ShapeCase& c = GetParam();
+    const Bytes bytes = test::BuildSave(c.shape, 1234);
+    ASSERT_EQ(bytes.size(), c.expectedSize);
+
+    const ParseResult parsed = ParseSaveGame(bytes, kFileName);
+    ASSERT_TRUE(parsed.status.ok) << parsed.status.message;
+    EXPECT_EQ(parsed.layoutSize, c.expectedSize);
+    EXPECT_EQ(LayoutSize(parsed.game), c.expectedSize);
+    EXPECT_TRUE(test::ModelMatchesBytes(parsed.game, bytes, c.shape));
+}
+
+TEST_P(SaveShapes, BytesAfterTheLayoutAreNotPartOfIt)
+{
+    const ShapeCase& c = GetParam();
+    Bytes bytes = test::BuildSave(c.shape, 99);
+    const Bytes trailing = test::RandomBytes(20, 5);
+    bytes.insert(bytes.end(), trailing.begin(), trailing.end());
+
+    const ParseResult parsed = ParseSaveGame(bytes, kFileName);
+    ASSERT_TRUE(parsed.status.ok) << parsed.status.message;
+    EXPECT_EQ(parsed.layoutSize, c.expectedSize);
+    EXPECT_TRUE(test::ModelMatchesBytes(parsed.game, bytes, c.shape));
+}
+
+TEST_P(SaveShapes, SerializeGivesBackTheSameBytes)
+{
+    const ShapeCase& c = GetParam();
+    const Bytes bytes = test::BuildSave(c.shape, 4321);
+    const ParseResult parsed = ParseSaveGame(bytes, kFileName);
+    ASSERT_TRUE(parsed.status.ok) << parsed.status.message;
+    EXPECT_EQ(SerializeSaveGame(parsed.game), bytes);
+    EXPECT_TRUE(SameShape(bytes, parsed.game));
+}
+
+// Every prefix of the layout is a file that ends before its counts say it
+// should; each one is refused, with the file named in the message.
+TEST_P(SaveShapes, EveryShortenedCopyIsRefused)
+{
+    const ShapeCase& c = GetParam();
+    const Bytes bytes = test::BuildSave(c.shape, 777);
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        const ParseResult parsed = ParseSaveGame(std::span(bytes).first(length), kFileName);
+        ASSERT_FALSE(parsed.status.ok) << "accepted " << length << " of " << bytes.size() << " bytes";
+        ASSERT_NE(parsed.status.message.find(kFileName), std::string::npos)
+            << "at " << length << ": " << parsed.status.message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SaveShapes, ::testing::ValuesIn(kShapes));
+
+TEST(ParseSaveGame, MoneyIsTheInt32AtOffset97LeastSignificantFirst)
+{
+    struct Case {
+        std::uint8_t bytes[4];
+        std::int32_t money;
+    };
+    const std::vector<Case> cases = {
+        {{0x01, 0x02, 0x00, 0x00}, 513},
+        {{0x78, 0x56, 0x34, 0x12}, 0x12345678},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, -1},
+        {{0x00, 0x00, 0x00, 0x80}, std::numeric_limits<std::int32_t>::min()},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, std::numeric_limits<std::int32_t>::max()},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes(409, 0);
+        std::copy(std::begin(c.bytes), std::end(c.bytes), bytes.begin() + 97);
+        const ParseResult parsed = ParseSaveGame(bytes, kFileName);
+        ASSERT_TRUE(parsed.status.ok) << parsed.status.message;
+        EXPECT_EQ(parsed.game.Header.Money, c.money);
+        EXPECT_EQ(parsed.game.Header.RawLead, (std::array<std::uint8_t, 97>{}));
+        EXPECT_EQ(parsed.game.Header.RawTail, (std::array<std::uint8_t, 300>{}));
+    }
+}
+
+TEST(ParseSaveGame, ANameKeepsTheBytesAfterItsZero)
+{
+    const SaveShape shape{0, 1, {0}};
+    Bytes bytes = test::BuildSave(shape, 31);
+    const std::size_t name = test::OffsetsOf(shape).characters[0].name;
+    bytes[name] = 'A';
+    bytes[name + 1] = 'B';
+    bytes[name + 2] = 0;
+
+    const ParseResult parsed = ParseSaveGame(bytes, kFileName);
+    ASSERT_TRUE(parsed.status.ok) << parsed.status.message;
+    const auto& field = parsed.game.Characters.at(0).Name;
+    EXPECT_TRUE(std::equal(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(name)));
+}
+
+struct HugeCase {
+    const char* label;
+    SaveShape shape;       // the counts a short file claims
+    std::size_t fileSize;  // how much the file really holds
+    std::size_t countAt;   // where the count that cannot be met sits
+    std::int32_t count;
+};
+
+// A count is checked against the bytes left before anything is allocated for
+// it. Counts chosen so that 8 × count or 378 × count wraps in 32 bits, too.
+TEST(ParseSaveGame, CountsBeyondTheFileAreRefusedBeforeAllocating)
+{
+    const std::vector<HugeCase> cases = {
+        {"item count two billion", {0, 0, {}}, 500, 401, 2'000'000'000},
+        {"item count max", {0, 0, {}}, 500, 401, std::numeric_limits<std::int32_t>::max()},
+        {"item count whose bytes wrap to 0", {0, 0, {}}, 500, 401, 536'870'912},
+        {"item count whose bytes wrap to 8", {0, 0, {}}, 500, 401, 536'870'913},
+        {"item count one too many", {0, 0, {}}, 409 + 8 * 11, 401, 12},
+        {"character count two billion", {0, 0, {}}, 500, 405, 2'000'000'000},
+        {"character count whose bytes wrap", {0, 0, {}}, 2000, 405, 11'362'348},
+        {"character count one too many", {0, 2, {0, 0}}, 409 + 2 * 378, 405, 3},
+        {"extra count two billion", {0, 1, {0}}, 1000, 409 + 374, 2'000'000'000},
+        {"extra count whose bytes wrap to 0", {0, 1, {0}}, 1000, 409 + 374, 536'870'912},
+        {"extra count one too many", {0, 1, {0}}, 409 + 378 + 8 * 3, 409 + 374, 4},
+    };
+    for (const HugeCase& c : cases) {
+        Bytes bytes = test::BuildSave(c.shape, 55);
+        bytes.resize(c.fileSize, 0x11);
+        test::PutInt32(bytes, c.countAt, c.count);
+
+        ParseResult parsed;
+        ASSERT_NO_THROW(parsed = ParseSaveGame(bytes, kFileName)) << c.label;
+        EXPECT_FALSE(parsed.status.ok) << c.label;
+        EXPECT_NE(parsed.status.message.find(kFileName), std::string::npos) << c.label << ": " << parsed.status.message;
+    }
+}
+
+// The message says where the data ended, so the player can tell a cut-off
+// copy from a damaged one.
+TEST(ParseSaveGame, TheRefusalSaysWhereTheDataEnded)
+{
+    const SaveShape shape{2, 1, {3}};
+    const Bytes bytes = test::BuildSave(shape, 8);
+    for (const std::size_t length : {0U, 50U, 400U, 403U, 410U, 600U, 826U}) {
+        const ParseResult parsed = ParseSaveGame(std::span(bytes).first(length), kFileName);
+        ASSERT_FALSE(parsed.status.ok);
+        EXPECT_NE(parsed.status.message.find(std::to_string(length)), std::string::npos)
+            << "cut at " << length << ": " << parsed.status.message;
+    }
+}
+
+TEST(SerializeSaveGame, AFreshModelIsTheSmallestFileOfZeros)
+{
+    EXPECT_EQ(SerializeSaveGame(SaveGame{}), Bytes(409, 0));
+    EXPECT_EQ(LayoutSize(SaveGame{}), 409U);
+}
+
+// Built in code rather than parsed, so a mistake the parser and the writer
+// share cannot cancel out.
+TEST(SerializeSaveGame, WritesEachFieldAtItsOffset)
+{
+    SaveGame game;
+    game.Header.RawLead.fill(0xA1);
+    game.Header.Money = 513;
+    game.Header.RawTail.fill(0xA2);
+    game.ItemCount = 2;
+    game.Items = {{135, 99}, {-1, std::numeric_limits<std::int32_t>::min()}};
+    game.CharacterCount = 2;
+    game.Characters.resize(2);
+    for (std::size_t c = 0; c < 2; ++c) {
+        CharacterRecord& record = game.Characters[c];
+        record.RawBlock1.fill(static_cast<std::uint8_t>(0xB1 + c));
+        record.RawBlock2.fill(static_cast<std::uint8_t>(0xC1 + c));
+        record.Name.fill(static_cast<std::uint8_t>('a' + c));
+        record.RawBlock3.fill(static_cast<std::uint8_t>(0xD1 + c));
+        for (std::size_t j = 0; j < 13; ++j) {
+            record.Stats.Values[j] = static_cast<std::int32_t>(1000 * (c + 1) + j);
+        }
+    }
+    game.Characters[0].ExtraCount = 0;
+    game.Characters[1].ExtraCount = 2;
+    game.Characters[1].Extras.resize(2);
+    game.Characters[1].Extras[0].Bytes.fill(0xE1);
+    game.Characters[1].Extras[1].Bytes.fill(0xE2);
+
+    const SaveShape shape{2, 2, {0, 2}};
+    const Bytes bytes = SerializeSaveGame(game);
+    ASSERT_EQ(bytes.size(), 409U + 16 + 378 + 378 + 16);
+    EXPECT_EQ(LayoutSize(game), bytes.size());
+    EXPECT_EQ(bytes[0], 0xA1);
+    EXPECT_EQ(bytes[96], 0xA1);
+    EXPECT_EQ((Bytes(bytes.begin() + 97, bytes.begin() + 101)), (Bytes{0x01, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(bytes[101], 0xA2);
+    EXPECT_EQ(bytes[400], 0xA2);
+    EXPECT_EQ(test::GetInt32(bytes, 401), 2);
+    EXPECT_EQ(test::GetInt32(bytes, 405), 135);
+    EXPECT_EQ(test::GetInt32(bytes, 409), 99);
+    EXPECT_EQ(test::GetInt32(bytes, 413), -1);
+    EXPECT_EQ(test::GetInt32(bytes, 417), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(test::GetInt32(bytes, 421), 2);
+    EXPECT_EQ(test::GetInt32(bytes, 425 + 322), 1000);  // Values[0] of the first record
+    EXPECT_EQ(bytes[425 + 321], 0xD1);                   // last byte of its RawBlock3
+    EXPECT_EQ(test::GetInt32(bytes, 425 + 374), 0);
+    EXPECT_EQ(bytes[425 + 378], 0xB2);  // no extras: the next record starts at once
+    EXPECT_EQ(test::GetInt32(bytes, 425 + 378 + 374), 2);
+    EXPECT_EQ(bytes[425 + 378 + 378], 0xE1);
+    EXPECT_EQ(bytes.back(), 0xE2);
+    EXPECT_TRUE(test::ModelMatchesBytes(game, bytes, shape));
+}
+
+TEST(SerializeSaveGame, ANonPositiveCountIsWrittenAsReadWithNothingAfterIt)
+{
+    SaveGame game;
+    game.ItemCount = -1;
+    game.CharacterCount = -7;
+    const Bytes bytes = SerializeSaveGame(game);
+    ASSERT_EQ(bytes.size(), 409U);
+    EXPECT_EQ(test::GetInt32(bytes, 401), -1);
+    EXPECT_EQ(test::GetInt32(bytes, 405), -7);
+}
+
+TEST(IsConsistent, EveryListMatchesItsCount)
+{
+    const ParseResult parsed = ParseSaveGame(test::BuildSave({2, 2, {1, 0}}, 90), kFileName);
+    ASSERT_TRUE(parsed.status.ok) << parsed.status.message;
+    ASSERT_TRUE(IsConsistent(parsed.game));
+
+    struct Case {
+        const char* label;
+        void (*spoil)(SaveGame& game);
+    };
+    const std::vector<Case> cases = {
+        {"an item too many", [](SaveGame& g) { g.Items.emplace_back(); }},
+        {"an item too few", [](SaveGame& g) { g.Items.pop_back(); }},
+        {"items under a count of -1", [](SaveGame& g) { g.ItemCount = -1; }},
+        {"a character too few", [](SaveGame& g) { g.Characters.pop_back(); }},
+        {"a character count of 0 with records", [](SaveGame& g) { g.CharacterCount = 0; }},
+        {"an extra entry too many", [](SaveGame& g) { g.Characters[1].Extras.emplace_back(); }},
+        {"an extra count without entries", [](SaveGame& g) { g.Characters[0].Extras.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SaveGame game = parsed.game;
+        c.spoil(game);
+        EXPECT_FALSE(IsConsistent(game)) << c.label;
+    }
+}
+
+TEST(SameShape, ComparesEveryCount)
+{
+    const SaveShape shape{2, 2, {1, 0}};
+    const Bytes bytes = test::BuildSave(shape, 64);
+    const ParseResult parsed = ParseSaveGame(bytes, kFileName);
+    ASSERT_TRUE(parsed.status.ok) << parsed.status.message;
+    const SaveGame& game = parsed.game;
+
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        bool expected;
+    };
+    Bytes longer = bytes;
+    longer.resize(bytes.size() + 20, 0x5A);
+    Bytes otherMoney = bytes;
+    test::PutInt32(otherMoney, 97, 42);
+    const std::vector<Case> cases = {
+        {"same bytes", bytes, true},
+        {"same shape, other money", otherMoney, true},
+        {"trailing bytes", longer, true},
+        {"other item count", test::BuildSave({3, 2, {1, 0}}, 64), false},
+        {"other character count", test::BuildSave({2, 1, {1}}, 64), false},
+        {"other first extra count", test::BuildSave({2, 2, {2, 0}}, 64), false},
+        {"other second extra count", test::BuildSave({2, 2, {1, 1}}, 64), false},
+        {"cut short", Bytes(bytes.begin(), bytes.end() - 1), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameShape(c.bytes, game), c.expected) << c.label;
+    }
+}
+
+} // namespace
+} // namespace karben

@@ -1,0 +1,76 @@
+// The character panels and the money box: the show step fills them from the
+// model, the collect step takes them back.
+
+#include "editor/BoxText.h"
+#include "editor/KarbenEditor.h"
+#include "textconv/AnsiText.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace karben {
+
+namespace {
+
+constexpr int kValueIndexStride = 13;
+constexpr int kShownValues = static_cast<int>(layout::kShownValueCount);
+
+// Characters beyond the panels are not shown and keep their values.
+int shownCharacters(const SaveGame& game, int panels)
+{
+    return std::clamp<int>(game.CharacterCount, 0, std::min(panels, static_cast<int>(game.Characters.size())));
+}
+
+} // namespace
+
+void KarbenEditor::showCharacterPanels()
+{
+    for (int panel = 0; panel < m_frame1.size(); ++panel) {
+        m_frame1.at(panel)->hide();
+    }
+    m_text1->setText(numberText(m_saveGame.Header.Money));
+
+    const int shown = shownCharacters(m_saveGame, m_frame1.size());
+    for (int panel = 0; panel < shown; ++panel) {
+        const CharacterRecord& character = m_saveGame.Characters[static_cast<std::size_t>(panel)];
+        QGroupBox* frame = m_frame1.at(panel);
+        frame->show();
+        frame->setTitle(QString::fromStdString(AnsiFieldToText(character.Name)));
+        for (int value = 0; value < kShownValues; ++value) {
+            m_txtVal1.at(kValueIndexStride * panel + value)
+                ->setText(numberText(character.Stats.Values[static_cast<std::size_t>(value)]));
+        }
+    }
+}
+
+QString KarbenEditor::collectCharacterPanels(SaveGame& game) const
+{
+    const QString moneyText = m_text1->text();
+    const std::optional<std::int32_t> money = boxNumber(moneyText);
+    if (!money) {
+        return refusedNumberMessage(QStringLiteral("\"%1\"").arg(m_label1.at(50)->text()), moneyText);
+    }
+    game.Header.Money = *money;
+
+    const int shown = shownCharacters(game, m_frame1.size());
+    for (int panel = 0; panel < shown; ++panel) {
+        auto& values = game.Characters[static_cast<std::size_t>(panel)].Stats.Values;
+        for (int value = 0; value < kShownValues; ++value) {
+            const QString text = m_txtVal1.at(kValueIndexStride * panel + value)->text();
+            const std::optional<std::int32_t> number = boxNumber(text);
+            if (!number) {
+                const QString caption = m_label1.at(kShownValues * panel + value)->text();
+                // Two captions appear twice in a panel, so the place is named too.
+                return refusedNumberMessage(
+                    QStringLiteral("캐릭터 %1 \"%2\"(위에서 %3번째)").arg(panel + 1).arg(caption).arg(value + 1), text);
+            }
+            values[static_cast<std::size_t>(value)] = *number;
+        }
+    }
+    return {};
+}
+
+} // namespace karben

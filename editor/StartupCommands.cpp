@@ -1,0 +1,145 @@
+// Start-up, the menu, the two buttons, and the two procedures every load and
+// every save go through.
+
+#include "editor/BoxText.h"
+#include "editor/KarbenEditor.h"
+#include "savedata/SaveFile.h"
+#include "textconv/GamePath.h"
+#include "textconv/NumberText.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringListModel>
+
+namespace karben {
+
+namespace {
+
+constexpr char kLoadedTitlePrefix[] = "카르벤 에디터 by 하랑소 [";
+
+QString fromCore(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+std::string KarbenEditor::SlotFileName(int slot)
+{
+    return "Save." + SlotNumberText(slot);
+}
+
+bool KarbenEditor::runLoad()
+{
+    if (!FileExists(kItemTableName)) {
+        form::showMessage(this, QStringLiteral("data\\item.itm not found!!"));
+        return false;
+    }
+    if (const Status loaded = LoadItemCatalogue(m_itemCatalogue); !loaded) {
+        form::showMessage(this, fromCore(loaded.message));
+        return false;
+    }
+
+    // Filled once: refilling a shared model would reset every row's list.
+    QStringList ids;
+    for (int id = 0; id < static_cast<int>(kItemDefCount); ++id) {
+        ids.append(numberText(id));
+    }
+    m_itemIdModel->setStringList(ids);
+
+    QComboBox* list = m_cboItem.at(0);
+    const QSignalBlocker quiet(list);
+    list->setModel(m_itemIdModel);
+    // Filling a list selects nothing; setModel would pick the first entry.
+    list->setCurrentIndex(-1);
+    return true;
+}
+
+void KarbenEditor::onMnuOpenFileClick(int index)
+{
+    const std::string file = SlotFileName(index + 1);
+    if (!FileExists(file)) {
+        showMissingSaveFile(file);
+        return;
+    }
+    LoadSaveFile(file);
+}
+
+void KarbenEditor::onCommand1Click()
+{
+    // The file may have gone since it was opened; reading it then would only
+    // create an empty one.
+    if (!FileExists(m_currentFile)) {
+        showMissingSaveFile(m_currentFile);
+        return;
+    }
+    LoadSaveFile(m_currentFile);
+}
+
+void KarbenEditor::onCommand2Click()
+{
+    WriteSaveFile();
+}
+
+void KarbenEditor::showMissingSaveFile(const std::string& file)
+{
+    form::showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(fromCore(file)),
+                      QString::fromUtf8(form::kProgramTitle));
+}
+
+void KarbenEditor::LoadSaveFile(const std::string& file)
+{
+    // A refused read leaves the model as it was, so the window stays on the
+    // previous file: rows, panels, title and CurrentFile alike.
+    if (const Status read = ReadSaveFile(file, m_saveGame, m_previousItemCount); !read) {
+        form::showMessage(this, fromCore(read.message));
+        return;
+    }
+    m_currentFile = file;
+
+    BuildItemRows();
+    showCharacterPanels();
+
+    setWindowTitle(QString::fromUtf8(kLoadedTitlePrefix) + fromCore(m_currentFile) + QLatin1Char(']'));
+    m_label1.at(50)->show();
+    m_text1->show();
+    // A negative count has no rows either.
+    m_frame2->setVisible(m_saveGame.ItemCount > 0);
+    m_command1->show();
+    m_command2->show();
+
+    const int panels = m_frame1.size();
+    if (m_saveGame.CharacterCount > panels) {
+        form::showMessage(this, QStringLiteral("이 세이브 파일에는 캐릭터가 %1명 있습니다. 처음 %2명만 보이며, "
+                                               "보이지 않는 %3명은 읽은 값 그대로 저장됩니다.")
+                                    .arg(m_saveGame.CharacterCount)
+                                    .arg(panels)
+                                    .arg(m_saveGame.CharacterCount - panels));
+    }
+}
+
+void KarbenEditor::WriteSaveFile()
+{
+    // Every value is taken before the file is opened; a refused box stops the
+    // save with the model and the file as they were.
+    SaveGame collected = m_saveGame;
+    QString refusal = collectCharacterPanels(collected);
+    if (refusal.isEmpty()) {
+        refusal = CollectItemRows(collected);
+    }
+    if (!refusal.isEmpty()) {
+        form::showMessage(this, refusal);
+        return;
+    }
+    m_saveGame = std::move(collected);
+
+    if (const Status written = ::karben::WriteSaveFile(m_currentFile, m_saveGame); !written) {
+        form::showMessage(this, fromCore(written.message));
+    }
+}
+
+} // namespace karben

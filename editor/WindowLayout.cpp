@@ -1,0 +1,249 @@
+// The window as it stands before any load: every control with its twips
+// rectangle, caption, font, colour, visibility and tab order.
+
+#include "editor/KarbenEditor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStringListModel>
+#include <QStyle>
+
+#include <array>
+
+namespace karben {
+
+using form::TwipsRect;
+
+namespace {
+
+constexpr char kDesignTitle[] = "카르벤 에디터 by 하랑소";
+constexpr int kClientWidth = 609;   // 9135 twips
+constexpr int kClientHeight = 429;  // 6435 twips
+constexpr qreal kLargePoints = 20.25;
+constexpr qreal kDefaultPoints = 9;
+
+constexpr int kPanelCount = 5;
+constexpr int kValuesPerPanel = 10;
+constexpr int kValueIndexStride = 13;  // txtVal1(13 * i + j); 10 to 12 of each panel stay unused
+
+constexpr std::array<const char*, kValuesPerPanel> kValueCaptions = {
+    "현재 HP", "최대 HP", "현재 AP", "현재 AP", "현재 XP", "현재 XP", "경험치", "ATT", "DEF", "DEX"};
+
+// The first box sits a little differently in each panel; the rest step by 300.
+constexpr std::array<int, kPanelCount> kFirstValueTop = {202, 195, 210, 210, 210};
+constexpr std::array<int, kValuesPerPanel> kLabelTopPanels01 = {255, 555, 855, 1170, 1470,
+                                                                1770, 2070, 2370, 2670, 2970};
+// Panels 2 and 3 have their captions 15 twips lower, panel 4 30 twips.
+constexpr std::array<int, kPanelCount> kLabelShift = {0, 0, 15, 15, 30};
+
+int valueTop(int panel, int value)
+{
+    return value == 0 ? kFirstValueTop[panel] : 210 + 300 * value;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* caption, const TwipsRect& rect, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setFocusPolicy(Qt::NoFocus);
+    form::setTwipsRect(label, rect);
+    return label;
+}
+
+QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsRect& rect)
+{
+    auto* box = new QLineEdit(text, parent);
+    form::setTwipsRect(box, rect);
+    return box;
+}
+
+} // namespace
+
+KarbenEditor::KarbenEditor(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint)
+{
+    // Fonts that name 굴림 must find its substitutes, so these come first.
+    form::installFontSubstitutes();
+    setObjectName(QStringLiteral("KarbenEditor"));
+    setWindowTitle(QString::fromUtf8(kDesignTitle));
+    setFont(form::gulimFont(kDefaultPoints, false));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    createMenu();
+    createCharacterPanels(client);
+    createItemPanel(client);
+    createMoneyAndButtons(client);
+    setDesignTabOrder();
+
+    // Fixed border: the client area plus the menu bar, nothing to resize.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+KarbenEditor::~KarbenEditor() = default;
+
+void KarbenEditor::createMenu()
+{
+    m_mnuOpen = menuBar()->addMenu(QStringLiteral("파일 열기"));
+    m_mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
+    for (int index = 0; index < 6; ++index) {
+        QAction* entry = m_mnuOpen->addAction(QStringLiteral("%1번 세이브파일 열기").arg(index + 1));
+        m_mnuOpenFile.add(index, entry);
+        connect(entry, &QAction::triggered, this, [this, index] { onMnuOpenFileClick(index); });
+    }
+}
+
+void KarbenEditor::createCharacterPanels(QWidget* client)
+{
+    for (int panel = 0; panel < kPanelCount; ++panel) {
+        auto* frame = new QGroupBox(QStringLiteral("캐릭터 1"), client);
+        frame->setFocusPolicy(Qt::NoFocus);
+        form::setTwipsRect(frame, {120 + 1800 * panel, 120, 1695, 3270});
+        frame->hide();
+        m_frame1.add(panel, frame);
+
+        for (int value = 0; value < kValuesPerPanel; ++value) {
+            m_txtVal1.add(kValueIndexStride * panel + value,
+                          makeTextBox(frame, {}, {840, valueTop(panel, value), 765, 270}));
+            const int labelTop = kLabelTopPanels01[value] + kLabelShift[panel];
+            m_label1.add(kValuesPerPanel * panel + value,
+                         makeLabel(frame, kValueCaptions[value], {105, labelTop, 690, 165}, Qt::AlignRight));
+        }
+    }
+}
+
+void KarbenEditor::createItemPanel(QWidget* client)
+{
+    m_frame2 = new QGroupBox(QStringLiteral("아이템"), client);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    m_frame2->setFocusPolicy(Qt::NoFocus);
+    form::setTwipsRect(m_frame2, {120, 3435, 4815, 2895});
+    m_frame2->hide();
+
+    // The viewport clips the row holder, which moves up and down to scroll.
+    m_picItemframe = new QWidget(m_frame2);
+    m_picItemframe->setObjectName(QStringLiteral("picItemframe"));
+    form::setBackground(m_picItemframe, QColor(255, 128, 128));
+    form::setTwipsRect(m_picItemframe, {105, 210, 4335, 2535});
+
+    m_picItem = new QWidget(m_picItemframe);
+    m_picItem->setObjectName(QStringLiteral("picItem"));
+    form::setBackground(m_picItem, QColor(128, 128, 255));
+    form::setTwipsRect(m_picItem, {0, -30, 4335, 585});
+
+    auto* list = new QComboBox(m_picItem);
+    list->setEditable(false);
+    // Hundreds of rows would show slowly with the default policy.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(3);
+    form::setTwipsRect(list, {120, 105, 705, 300});
+    m_cboItem.add(0, list);
+
+    auto* name = makeTextBox(m_picItem, QStringLiteral("Text2"), {855, 105, 2280, 285});
+    name->setReadOnly(true);
+    m_txtItemName.add(0, name);
+
+    auto* caption = makeLabel(m_picItem, "수량:", {3300, 165, 420, 180}, Qt::AlignLeft);
+    form::autoSizeLabel(caption);
+    m_lblItem.add(0, caption);
+
+    m_txtItemAmount.add(0, makeTextBox(m_picItem, QStringLiteral("Text3"), {3735, 105, 510, 285}));
+
+    m_itemIdModel = new QStringListModel(this);
+    connect(list, &QComboBox::activated, this, [this] { onCboItemClick(0); });
+
+    m_vScroll1 = new QScrollBar(Qt::Vertical, m_frame2);
+    m_vScroll1->setObjectName(QStringLiteral("VScroll1"));
+    m_vScroll1->setFocusPolicy(Qt::StrongFocus);
+    form::setTwipsRect(m_vScroll1, {4440, 210, 255, 2535});
+    m_vScroll1->setRange(0, 0);
+    m_vScroll1->setSingleStep(120);
+    m_vScroll1->setPageStep(1200);
+    // The list follows the thumb when it is released, not while it is dragged.
+    m_vScroll1->setTracking(false);
+    connect(m_vScroll1, &QScrollBar::valueChanged, this, &KarbenEditor::onVScroll1Change);
+}
+
+void KarbenEditor::createMoneyAndButtons(QWidget* client)
+{
+    const QFont large = form::gulimFont(kLargePoints, false);
+
+    QLabel* money = makeLabel(client, "소지금", {5820, 4410, 1215, 405}, Qt::AlignRight);
+    money->setFont(large);
+    form::autoSizeLabel(money);
+    money->hide();
+    m_label1.add(50, money);
+
+    m_text1 = makeTextBox(client, {}, {7080, 4350, 1935, 525});
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setFont(large);
+    m_text1->hide();
+
+    m_command1 = new QPushButton(QStringLiteral("다시 읽기"), client);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setFont(large);
+    m_command1->setAutoDefault(false);
+    form::setTwipsRect(m_command1, {6855, 5010, 2160, 600});
+    m_command1->hide();
+    connect(m_command1, &QPushButton::clicked, this, &KarbenEditor::onCommand1Click);
+
+    m_command2 = new QPushButton(QStringLiteral("저장"), client);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setFont(form::gulimFont(kLargePoints, true));
+    m_command2->setAutoDefault(false);
+    // Native styles ignore a button's palette; a style sheet paints its face
+    // on every style.
+    m_command2->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: rgb(255, 192, 192); border: 1px solid rgb(128, 96, 96);"
+        " border-radius: 2px; }"
+        "QPushButton:pressed { background-color: rgb(232, 168, 168); }"
+        "QPushButton:focus { border: 2px solid rgb(64, 64, 64); }"));
+    form::setTwipsRect(m_command2, {6855, 5715, 2160, 600});
+    m_command2->hide();
+    connect(m_command2, &QPushButton::clicked, this, &KarbenEditor::onCommand2Click);
+}
+
+void KarbenEditor::setDesignTabOrder()
+{
+    // Money box, the two buttons, the stat boxes panel by panel, then the
+    // item list. Frames, labels and the picture boxes take no focus.
+    std::vector<QWidget*> order = {m_text1, m_command1, m_command2};
+    for (int panel = 0; panel < kPanelCount; ++panel) {
+        for (int value = 0; value < kValuesPerPanel; ++value) {
+            order.push_back(m_txtVal1.at(kValueIndexStride * panel + value));
+        }
+    }
+    order.insert(order.end(), {m_vScroll1, m_cboItem.at(0), m_txtItemName.at(0), m_txtItemAmount.at(0)});
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        setTabOrder(order[k - 1], order[k]);
+    }
+}
+
+void KarbenEditor::showEvent(QShowEvent* event)
+{
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        if (const QScreen* shown = screen()) {
+            const QSize outer = frameGeometry().size();
+            const QRect centred =
+                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, shown->availableGeometry());
+            move(centred.topLeft());
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+} // namespace karben

@@ -1,0 +1,100 @@
+#include "EditorFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace karben::test {
+
+QString SlotName(int slot)
+{
+    return QStringLiteral("Save.%1").arg(slot, 3, 10, QLatin1Char('0'));
+}
+
+EditorTest::EditorTest()
+{
+    m_previousSink = form::setMessageSink(
+        [this](QWidget*, const QString& text, const QString& title) { m_messages.push_back({text, title}); });
+}
+
+EditorTest::~EditorTest()
+{
+    m_editor.reset();
+    (void)form::setMessageSink(std::move(m_previousSink));
+}
+
+KarbenEditor& EditorTest::startEditor(bool writeItemTable)
+{
+    if (writeItemTable) {
+        m_dir.writeFile("data/item.itm", BuildItemTable({{5, kGaGgak}}));
+    }
+    m_editor = std::make_unique<KarbenEditor>();
+    if (m_editor->runLoad()) {
+        m_editor->show();
+    }
+    return *m_editor;
+}
+
+void EditorTest::writeSave(int slot, const Bytes& bytes) const
+{
+    m_dir.writeFile(SlotName(slot).toStdString(), bytes);
+}
+
+Bytes EditorTest::readSave(int slot) const
+{
+    return m_dir.readFile(SlotName(slot).toStdString());
+}
+
+bool EditorTest::saveExists(int slot) const
+{
+    return m_dir.exists(SlotName(slot).toStdString());
+}
+
+bool EditorTest::hasControl(const QString& name) const
+{
+    return m_editor->findChild<QWidget*>(name) != nullptr;
+}
+
+void EditorTest::openSlot(int slot)
+{
+    control<QAction>(QStringLiteral("mnuOpenFile(%1)").arg(slot - 1))->trigger();
+}
+
+void EditorTest::clickReread()
+{
+    QTest::mouseClick(control<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+}
+
+void EditorTest::clickSave()
+{
+    QTest::mouseClick(control<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
+}
+
+void EditorTest::typeInto(const QString& boxName, const QString& text)
+{
+    QLineEdit* target = box(boxName);
+    target->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(target, Qt::Key_Delete);
+    } else {
+        QTest::keyClicks(target, text);
+    }
+}
+
+void EditorTest::pickItem(int row, int id)
+{
+    auto* list = control<QComboBox>(QStringLiteral("cboItem(%1)").arg(row));
+    // Home, then Down id times: each step is a pick, as with the arrow keys.
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int step = 0; step < id; ++step) {
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+}
+
+std::vector<CaughtMessage> EditorTest::takeMessages()
+{
+    return std::exchange(m_messages, {});
+}
+
+} // namespace karben::test

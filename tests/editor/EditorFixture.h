@@ -1,0 +1,75 @@
+#pragma once
+
+// One fresh game folder and one fresh window per test, with every message
+// box caught instead of shown.
+
+#include "SaveFixture.h"
+#include "editor/FormLayer.h"
+#include "editor/KarbenEditor.h"
+#include "support/TempGameDir.h"
+
+#include <QLineEdit>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace karben::test {
+
+struct CaughtMessage {
+    QString text;
+    QString title;
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    EditorTest();
+    ~EditorTest() override;
+
+    // Writes the item table (unless told not to) and runs the Load event;
+    // the window is shown when Load lets it.
+    KarbenEditor& startEditor(bool writeItemTable = true);
+
+    void writeSave(int slot, const Bytes& bytes) const;
+    [[nodiscard]] Bytes readSave(int slot) const;
+    [[nodiscard]] bool saveExists(int slot) const;
+
+    // The control of that object name, e.g. "txtVal1(13)"; throws when missing.
+    template <class Control>
+    [[nodiscard]] Control* control(const QString& name) const
+    {
+        auto* found = m_editor->findChild<Control*>(name);
+        if (found == nullptr) {
+            throw std::runtime_error("no control " + name.toStdString());
+        }
+        return found;
+    }
+    [[nodiscard]] bool hasControl(const QString& name) const;
+    [[nodiscard]] QLineEdit* box(const QString& name) const { return control<QLineEdit>(name); }
+
+    // As the user does it: the menu entry, the buttons, typing over a box.
+    void openSlot(int slot);
+    void clickReread();
+    void clickSave();
+    void typeInto(const QString& boxName, const QString& text);
+    // Picks list entry `id` in row `row` with the keyboard.
+    void pickItem(int row, int id);
+
+    [[nodiscard]] QString title() const { return m_editor->windowTitle(); }
+    // Takes the messages caught so far.
+    [[nodiscard]] std::vector<CaughtMessage> takeMessages();
+
+    std::vector<CaughtMessage> m_messages;
+    TempGameDir m_dir;
+    std::unique_ptr<KarbenEditor> m_editor;
+
+private:
+    form::MessageSink m_previousSink;
+};
+
+[[nodiscard]] QString SlotName(int slot);
+
+} // namespace karben::test

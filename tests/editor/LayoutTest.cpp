@@ -1,0 +1,270 @@
+// The window's layout: twips rectangles and their pixels, captions, fonts,
+// colours, the frame, the menu and the tab order.
+
+#include "EditorFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <cmath>
+
+namespace karben::test {
+namespace {
+
+using form::TwipsRect;
+
+struct PlacedControl {
+    const char* name;
+    TwipsRect twips;
+};
+
+// From the layout table, inside each control's own container.
+const PlacedControl kPlaced[] = {
+    {"Frame2", {120, 3435, 4815, 2895}},
+    {"picItemframe", {105, 210, 4335, 2535}},
+    {"picItem", {0, -30, 4335, 585}},
+    {"cboItem(0)", {120, 105, 705, 300}},
+    {"txtItemName(0)", {855, 105, 2280, 285}},
+    {"txtItemAmount(0)", {3735, 105, 510, 285}},
+    {"VScroll1", {4440, 210, 255, 2535}},
+    {"Text1", {7080, 4350, 1935, 525}},
+    {"Command1", {6855, 5010, 2160, 600}},
+    {"Command2", {6855, 5715, 2160, 600}},
+    {"Frame1(0)", {120, 120, 1695, 3270}},
+    {"Frame1(1)", {1920, 120, 1695, 3270}},
+    {"Frame1(4)", {7320, 120, 1695, 3270}},
+    {"txtVal1(0)", {840, 202, 765, 270}},
+    {"txtVal1(13)", {840, 195, 765, 270}},
+    {"txtVal1(26)", {840, 210, 765, 270}},
+    {"txtVal1(52)", {840, 210, 765, 270}},
+    {"txtVal1(1)", {840, 510, 765, 270}},
+    {"txtVal1(61)", {840, 2910, 765, 270}},
+    {"Label1(0)", {105, 255, 690, 165}},
+    {"Label1(13)", {105, 1170, 690, 165}},  // panel 1, j = 3: the 315 step
+    {"Label1(23)", {105, 1185, 690, 165}},  // panel 2, j = 3
+    {"Label1(40)", {105, 285, 690, 165}},   // panel 4, j = 0
+    {"Label1(49)", {105, 3000, 690, 165}},
+};
+
+int pixels(int twips)
+{
+    return static_cast<int>(std::lround(twips / 15.0));
+}
+
+QRect expectedPixels(const TwipsRect& twips)
+{
+    const int left = pixels(twips.left);
+    const int top = pixels(twips.top);
+    return {left, top, pixels(twips.left + twips.width) - left, pixels(twips.top + twips.height) - top};
+}
+
+class LayoutTest : public EditorTest {};
+
+TEST_F(LayoutTest, ControlsStandWhereTheLayoutPutsThem)
+{
+    startEditor();
+    for (const PlacedControl& placed : kPlaced) {
+        const auto* widget = control<QWidget>(QString::fromUtf8(placed.name));
+        EXPECT_EQ(form::twipsRect(widget), placed.twips) << placed.name;
+        EXPECT_EQ(widget->geometry(), expectedPixels(placed.twips)) << placed.name;
+    }
+    // Labels that size themselves keep the edge their alignment names.
+    const TwipsRect quantity = form::twipsRect(control<QLabel>(QStringLiteral("lblItem(0)")));
+    EXPECT_EQ(quantity.left, 3300);
+    EXPECT_EQ(quantity.top, 165);
+    EXPECT_LE(quantity.left + quantity.width, 3735) << "the caption runs into the quantity box";
+    const TwipsRect money = form::twipsRect(control<QLabel>(QStringLiteral("Label1(50)")));
+    EXPECT_EQ(money.left + money.width, 5820 + 1215);
+    EXPECT_EQ(money.top, 4410);
+}
+
+TEST_F(LayoutTest, ControlArraysHaveTheirIndicesAndGaps)
+{
+    startEditor();
+    const char* const captions[] = {"현재 HP", "최대 HP", "현재 AP", "현재 AP", "현재 XP",
+                                    "현재 XP", "경험치",  "ATT",     "DEF",     "DEX"};
+    for (int panel = 0; panel < 5; ++panel) {
+        for (int j = 0; j < 10; ++j) {
+            EXPECT_TRUE(hasControl(QStringLiteral("txtVal1(%1)").arg(13 * panel + j)));
+            EXPECT_EQ(control<QLabel>(QStringLiteral("Label1(%1)").arg(10 * panel + j))->text(),
+                      QString::fromUtf8(captions[j]));
+        }
+        for (int gap = 10; gap < 13; ++gap) {
+            EXPECT_FALSE(hasControl(QStringLiteral("txtVal1(%1)").arg(13 * panel + gap)));
+        }
+    }
+    EXPECT_EQ(control<QLabel>(QStringLiteral("Label1(50)"))->text(), QStringLiteral("소지금"));
+    for (const char* absent : {"Frame1(5)", "Label1(51)", "txtVal1(62)", "cboItem(1)", "txtItemName(1)"}) {
+        EXPECT_FALSE(hasControl(QString::fromUtf8(absent))) << absent;
+    }
+    EXPECT_TRUE(box(QStringLiteral("txtItemName(0)"))->isReadOnly());
+    EXPECT_FALSE(box(QStringLiteral("txtItemAmount(0)"))->isReadOnly());
+    EXPECT_FALSE(control<QComboBox>(QStringLiteral("cboItem(0)"))->isEditable());
+}
+
+TEST_F(LayoutTest, LargeKoreanFontsWhereTheLayoutNamesThem)
+{
+    startEditor();
+    struct FontCase {
+        const char* name;
+        bool bold;
+    };
+    for (const FontCase& wanted : {FontCase{"Text1", false}, FontCase{"Label1(50)", false},
+                                   FontCase{"Command1", false}, FontCase{"Command2", true}}) {
+        const QFont font = control<QWidget>(QString::fromUtf8(wanted.name))->font();
+        EXPECT_EQ(font.family(), QStringLiteral("굴림")) << wanted.name;
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), 20.25) << wanted.name;
+        EXPECT_EQ(font.bold(), wanted.bold) << wanted.name;
+        EXPECT_FALSE(font.italic() || font.underline() || font.strikeOut()) << wanted.name;
+        // Whatever family stands in for 굴림 has Hangul.
+        EXPECT_TRUE(QFontMetrics(font).inFontUcs4(U'가')) << QFontInfo(font).family().toStdString();
+    }
+    const QFont plain = control<QLabel>(QStringLiteral("Label1(0)"))->font();
+    EXPECT_LT(plain.pointSizeF(), 20.25);
+    EXPECT_TRUE(QFontMetrics(plain).inFontUcs4(U'현'));
+}
+
+// The button's face must be its own colour on every style, not only on
+// those that honour a palette.
+TEST_F(LayoutTest, SaveButtonShowsItsColourOnEveryStyle)
+{
+    startEditor();
+    auto* button = control<QPushButton>(QStringLiteral("Command2"));
+    button->show();
+    for (const QString& key : QStyleFactory::keys()) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(key));
+        button->setStyle(style.get());
+        const QImage face = button->grab().toImage();
+        // A point on the face away from the caption and the border.
+        const QColor sample = face.pixelColor(face.width() / 10, face.height() / 2);
+        EXPECT_EQ(sample, QColor(255, 192, 192)) << key.toStdString();
+        button->setStyle(nullptr);
+    }
+}
+
+TEST_F(LayoutTest, ItemViewportAndRowsHaveTheirColours)
+{
+    writeSave(1, BuildSaveFile(MakeContents(NumberedItems(1))).bytes);
+    startEditor();
+    openSlot(1);
+    auto* viewport = control<QWidget>(QStringLiteral("picItemframe"));
+    const QImage picture = viewport->grab().toImage();
+    // Rows on top, the viewport's own colour below them.
+    EXPECT_EQ(picture.pixelColor(2, 4), QColor(128, 128, 255));
+    EXPECT_EQ(picture.pixelColor(2, picture.height() - 3), QColor(255, 128, 128));
+}
+
+TEST_F(LayoutTest, WindowIsFixedCentredAndWithoutMinimizeOrMaximize)
+{
+    startEditor();
+    EXPECT_EQ(m_editor->centralWidget()->size(), QSize(609, 429));
+    EXPECT_EQ(m_editor->minimumSize(), m_editor->maximumSize());
+    EXPECT_EQ(m_editor->size().height(), 429 + m_editor->menuBar()->height());
+
+    const Qt::WindowFlags flags = m_editor->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+
+    const QPoint screenCentre = m_editor->screen()->availableGeometry().center();
+    const QPoint centre = m_editor->frameGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
+}
+
+TEST_F(LayoutTest, MenuHoldsSixSlotsWithoutShortcuts)
+{
+    startEditor();
+    const QList<QAction*> menus = m_editor->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("파일 열기"));
+    const QList<QAction*> entries = menus[0]->menu()->actions();
+    ASSERT_EQ(entries.size(), 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(entries[k]->objectName(), QStringLiteral("mnuOpenFile(%1)").arg(k));
+        EXPECT_EQ(entries[k]->text(), QStringLiteral("%1번 세이브파일 열기").arg(k + 1));
+        EXPECT_TRUE(entries[k]->shortcut().isEmpty());
+        EXPECT_FALSE(entries[k]->isCheckable());
+        EXPECT_TRUE(entries[k]->isEnabled() && entries[k]->isVisible());
+    }
+}
+
+TEST_F(LayoutTest, TabGoesFromMoneyToButtonsToPanelsToItems)
+{
+    SaveContents contents = MakeContents(NumberedItems(7));
+    for (int i = 0; i < 5; ++i) {
+        contents.characters.push_back(Character("P" + std::to_string(i), 100 * i));
+    }
+    writeSave(1, BuildSaveFile(contents).bytes);
+    startEditor();
+    openSlot(1);
+    m_editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_editor.get()));
+
+    QStringList expected = {QStringLiteral("Command1"), QStringLiteral("Command2")};
+    for (int panel = 0; panel < 5; ++panel) {
+        for (int j = 0; j < 10; ++j) {
+            expected << QStringLiteral("txtVal1(%1)").arg(13 * panel + j);
+        }
+    }
+    expected << QStringLiteral("VScroll1");
+    for (int row = 0; row < 7; ++row) {
+        expected << QStringLiteral("cboItem(%1)").arg(row) << QStringLiteral("txtItemName(%1)").arg(row)
+                 << QStringLiteral("txtItemAmount(%1)").arg(row);
+    }
+    expected << QStringLiteral("Text1");
+
+    box(QStringLiteral("Text1"))->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (qsizetype step = 0; step < expected.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+// Runs once more under QT_SCALE_FACTOR=1.5 (see CMakeLists.txt): the twips
+// and the device-independent pixels stay, the device pixels scale.
+class HighDpiTest : public EditorTest {};
+
+TEST_F(HighDpiTest, TwipsStayAndDevicePixelsScale)
+{
+    writeSave(1, BuildSaveFile(MakeContents(NumberedItems(7), {Character("A", 1)})).bytes);
+    startEditor();
+    openSlot(1);
+
+    const double factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                              : 1.0;
+    EXPECT_DOUBLE_EQ(m_editor->devicePixelRatioF(), factor);
+    for (const PlacedControl& placed : kPlaced) {
+        if (QString::fromUtf8(placed.name) == QStringLiteral("picItem")) {
+            continue;  // its height follows the rows
+        }
+        const auto* widget = control<QWidget>(QString::fromUtf8(placed.name));
+        EXPECT_EQ(form::twipsRect(widget), placed.twips) << placed.name;
+        EXPECT_EQ(widget->geometry(), expectedPixels(placed.twips)) << placed.name;
+    }
+    const TwipsRect row6 = form::twipsRect(box(QStringLiteral("txtItemName(6)")));
+    EXPECT_EQ(row6.top, 105 + 6 * 345);
+    EXPECT_EQ(control<QScrollBar>(QStringLiteral("VScroll1"))->maximum(), 30);
+
+    const QImage client = m_editor->centralWidget()->grab().toImage();
+    EXPECT_EQ(client.size(), QSize(static_cast<int>(std::lround(609 * factor)), static_cast<int>(std::lround(429 * factor))));
+}
+
+} // namespace
+} // namespace karben::test

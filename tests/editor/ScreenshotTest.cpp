@@ -1,0 +1,51 @@
+// The loaded window as a picture: the panels must be drawn, not a blank
+// window. The picture is kept for the README.
+
+#include "EditorFixture.h"
+#include "tools/DemoGame.h"
+
+#include <QImage>
+#include <QSet>
+
+namespace karben::test {
+namespace {
+
+class ScreenshotTest : public EditorTest {};
+
+TEST_F(ScreenshotTest, DemoSlotRendersItsPanels)
+{
+    ASSERT_TRUE(demo::WriteDemoGame(m_dir.path()).ok);
+    startEditor(false);
+    openSlot(2);
+    ASSERT_TRUE(takeMessages().empty());
+
+    const QImage picture = m_editor->grab().toImage();
+    const QString file = QStringLiteral(KARBEN_SCREENSHOT_DIR "/editor.png");
+    ASSERT_TRUE(picture.save(file)) << file.toStdString();
+    std::cout << "window picture: " << file.toStdString() << '\n';
+
+    // The rows' blue and the save button's pink are in the picture, with the
+    // many colours of rendered text; a blank or unpainted window has neither.
+    const auto hasColour = [&](QRgb wanted) {
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if ((picture.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(hasColour(qRgb(128, 128, 255)));
+    EXPECT_TRUE(hasColour(qRgb(255, 192, 192)));
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 2) {
+        for (int x = 0; x < picture.width(); x += 2) {
+            colours.insert(picture.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 20);
+}
+
+} // namespace
+} // namespace karben::test

@@ -151,6 +151,16 @@ WriteResult WriteFileInPlace(std::string_view gameName, std::span<const std::uin
         return result;
     }
 
+#ifdef _WIN32
+    // Said plainly, rather than the "access denied" the open would give.
+    const DWORD attributes = GetFileAttributesW(path->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        result.status = Status::failure(std::string(gameName) + " 파일을 저장할 수 없습니다: 읽기 전용 파일입니다.");
+        return result;
+    }
+#endif
+
     // Never truncate: the bytes after the layout belong to the game.
     FileHandle fd = openFile(*path, O_RDWR | kBinary);
     if (fd < 0 && errno == ENOENT) {

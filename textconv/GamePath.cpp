@@ -8,6 +8,7 @@ namespace karben {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 namespace {
 
 std::vector<std::string> splitParts(std::string_view name) {
@@ -52,6 +53,7 @@ std::optional<fs::path> findEntry(const fs::path& dir, const std::string& part) 
 }
 
 } // namespace
+#endif
 
 std::optional<fs::path> ResolveGamePath(std::string_view gameName) {
 #ifdef _WIN32

@@ -34,7 +34,16 @@ int statFile(int fd, StatBuffer* st) { return _fstat64(fd, st); }
 #else
 using FileHandle = int;
 constexpr int kBinary = 0;
-int openFile(const std::filesystem::path& p, int flags, int mode = 0) { return ::open(p.c_str(), flags | O_CLOEXEC, mode); }
+// The open itself must not wait: a named pipe would wait for a writer forever.
+// Pipes are then refused before any read; everything else blocks as usual.
+int openFile(const std::filesystem::path& p, int flags, int mode = 0) {
+    int fd = ::open(p.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd >= 0) {
+        int status = ::fcntl(fd, F_GETFL);
+        if (status != -1) (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return fd;
+}
 long long readSome(int fd, void* buffer, std::size_t n) { return ::read(fd, buffer, n); }
 long long writeSome(int fd, const void* buffer, std::size_t n) { return ::write(fd, buffer, n); }
 bool rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
@@ -86,6 +95,15 @@ Status writeAll(FileHandle fd, std::string_view gameName, std::span<const std::u
 
 bool isDirectory(const StatBuffer& st) { return (st.st_mode & S_IFMT) == S_IFDIR; }
 bool isRegular(const StatBuffer& st) { return (st.st_mode & S_IFMT) == S_IFREG; }
+#ifdef _WIN32
+bool isPipe(const StatBuffer&) { return false; }
+#else
+bool isPipe(const StatBuffer& st) { return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
+#endif
+
+Status refusePipe(std::string_view gameName, std::string_view what) {
+    return Status::failure(std::string(gameName) + " " + std::string(what) + ": 파일이 아니라 파이프입니다.");
+}
 
 } // namespace
 
@@ -97,6 +115,9 @@ std::string DescribeSystemError(int code) {
     case EROFS: return "읽기 전용 드라이브입니다.";
     case EISDIR: return "같은 이름의 폴더가 있습니다.";
     case ENOTDIR: return "경로의 일부가 폴더가 아닙니다.";
+    // Creating a missing file finds a link whose target is gone.
+    case EEXIST: return "같은 이름의 항목이 이미 있습니다. 가리키는 대상이 없는 링크인지 확인해 주세요.";
+    case ELOOP: return "링크가 자기 자신을 가리키거나 너무 여러 번 이어집니다.";
     case ENOSPC: return "디스크 공간이 부족합니다.";
 #ifdef EDQUOT
     case EDQUOT: return "디스크 할당량을 넘었습니다.";
@@ -133,6 +154,8 @@ ReadResult ReadFilePrefix(std::string_view gameName, std::size_t maxBytes) {
         result.status = failure(gameName, "파일을 열 수 없습니다", errno);
     } else if (isDirectory(st)) {
         result.status = failure(gameName, "파일을 열 수 없습니다", EISDIR);
+    } else if (isPipe(st)) {
+        result.status = refusePipe(gameName, "파일을 열 수 없습니다");
     } else {
         std::size_t hint = isRegular(st) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
         result.status = readAll(fd, gameName, maxBytes, hint, result.bytes);
@@ -187,6 +210,7 @@ WriteResult WriteFileInPlace(std::string_view gameName, std::span<const std::uin
     StatBuffer st{};
     if (statFile(fd, &st) != 0) return finish(failure(gameName, "파일을 저장할 수 없습니다", errno));
     if (isDirectory(st)) return finish(failure(gameName, "파일을 저장할 수 없습니다", EISDIR));
+    if (isPipe(st)) return finish(refusePipe(gameName, "파일을 저장할 수 없습니다"));
 #ifndef _WIN32
     // A file without any write permission is read-only for this editor too,
     // even for an administrator, as the read-only attribute is on Windows.

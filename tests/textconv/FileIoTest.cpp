@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +126,10 @@ TEST(WriteFileInPlace, ReportsEveryFailure)
          }},
         {"a folder", [](const fs::path& file) { fs::create_directory(file); }},
         {"no space left", [](const fs::path& file) { fs::create_symlink("/dev/full", file); }},
+#ifndef _WIN32
+        // Would wait for a writer forever if opened the ordinary way.
+        {"a named pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }},
+#endif
     };
     for (const Case& c : cases) {
         if (std::string(c.label) == "no space left" && !fs::exists("/dev/full")) {
@@ -134,6 +142,17 @@ TEST(WriteFileInPlace, ReportsEveryFailure)
         EXPECT_NE(result.status.message.find("Save.001"), std::string::npos) << c.label << ": " << result.status.message;
     }
 }
+
+#ifndef _WIN32
+TEST(ReadFilePrefix, RefusesANamedPipeWithoutWaiting)
+{
+    TempGameDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "Save.001").c_str(), 0666), 0);
+    const ReadResult result = ReadFilePrefix("Save.001", 409);
+    EXPECT_FALSE(result.status.ok);
+    EXPECT_NE(result.status.message.find("Save.001"), std::string::npos) << result.status.message;
+}
+#endif
 
 } // namespace
 } // namespace karben

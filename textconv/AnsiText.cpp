@@ -57,37 +57,70 @@ std::string convert(std::string_view bytes) {
 
 #else
 
+// Converts all of `bytes` or nothing (false); `out` gets the text on success.
+bool convertStrict(iconv_t cd, const char* bytes, std::size_t length, std::string& out) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes);
+    std::size_t inLeft = length;
+    std::string converted;
+    char buffer[256];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        converted.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+    }
+    out += converted;
+    return true;
+}
+
+bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
 // The game is Korean, so where no system code page exists its own (CP949,
 // Microsoft's table, which glibc's iconv matches) is the one to assume.
-std::string convert(std::string_view bytes) {
+// Opened once per thread: opening costs more than converting a name.
+struct Cp949Converter {
     iconv_t cd = iconv_open("UTF-8", "CP949");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    Cp949Converter() = default;
+    Cp949Converter(const Cp949Converter&) = delete;
+    Cp949Converter& operator=(const Cp949Converter&) = delete;
+    ~Cp949Converter() {
+        if (valid()) iconv_close(cd);
+    }
+    bool valid() const { return cd != reinterpret_cast<iconv_t>(-1); }
+};
+
+std::string convert(std::string_view bytes) {
+    std::string out;
+    thread_local Cp949Converter converter;
+    iconv_t cd = converter.cd;
+    if (!converter.valid()) {
         // No converter at all: keep ASCII, mark everything else.
-        std::string out;
         for (char c : bytes) {
             if (static_cast<unsigned char>(c) < 0x80) out.push_back(c); else out += kReplacement;
         }
         return out;
     }
-    std::string out;
-    char buffer[256];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (result != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        // An invalid byte, or a lead byte cut off by the end: one U+FFFD per
-        // byte skipped, and the rest of the name still converts.
-        out += kReplacement;
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (!convertStrict(cd, bytes.data(), bytes.size(), out)) {
+        // Some character is invalid. iconv does not say reliably where it
+        // stopped (it swallows A2 E8 whole before it complains), so go one
+        // character at a time: a bad one becomes U+FFFD and the rest of the
+        // name still converts. A failed pair whose second byte could be a
+        // letter of its own gives that letter back.
+        out.clear();
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            const bool pair = isLeadByte(lead) && i + 1 < bytes.size();
+            const std::size_t unit = pair ? 2 : 1;
+            if (convertStrict(cd, bytes.data() + i, unit, out)) {
+                i += unit;
+                continue;
+            }
+            out += kReplacement;
+            i += (pair && static_cast<unsigned char>(bytes[i + 1]) >= 0x80) ? 2 : 1;
+        }
     }
-    iconv_close(cd);
     return out;
 }
 

@@ -108,6 +108,10 @@ TEST(AnsiFieldToText, InvalidBytesBecomeReplacementAndTheRestSurvives)
         {"FF between letters", Padded({'A', 0xFF, 'B'}), "A" + kReplacement + "B"},
         {"FF before Hangul", Padded({0xFF, 0xB0, 0xA1, 'Z'}), kReplacement + "가Z"},
         {"two FF", Padded({0xFF, 0xFF, 'C'}), kReplacement + kReplacement + "C"},
+        // A2 E8 is unassigned; glibc swallows the pair before it complains,
+        // which once made the next letter vanish.
+        {"unassigned pair A2 E8, then letters", Padded({0xA2, 0xE8, 'B', 'C'}), kReplacement + "BC"},
+        {"lead byte before a letter it cannot pair with", Padded({0xC9, 'A', 'B'}), kReplacement + "AB"},
     };
     for (const FieldCase& c : cases) {
         EXPECT_EQ(AnsiFieldToText(c.field), c.expected) << c.label;
@@ -120,8 +124,14 @@ TEST(AnsiFieldToText, ALeadByteWithoutItsTrailKeepsWhatCameBefore)
 {
     Bytes endsOnLead(40, 'A');
     endsOnLead[39] = 0xB0;
-    const std::vector<Bytes> fields = {Padded({'A', 'B', 0xB0}), endsOnLead, Padded({0xB0, 0xA1, 0xB0, 0x00, 0xA1})};
-    const std::vector<std::string> prefixes = {"AB", std::string(39, 'A'), "가"};
+    // An unassigned pair as the field's last two bytes once made the
+    // conversion read past the field.
+    Bytes endsOnUnassigned(40, 'A');
+    endsOnUnassigned[38] = 0xA2;
+    endsOnUnassigned[39] = 0xE8;
+    const std::vector<Bytes> fields = {Padded({'A', 'B', 0xB0}), endsOnLead, Padded({0xB0, 0xA1, 0xB0, 0x00, 0xA1}),
+                                       endsOnUnassigned, Padded({'A', 0xA2, 0xE8})};
+    const std::vector<std::string> prefixes = {"AB", std::string(39, 'A'), "가", std::string(38, 'A'), "A"};
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string text = AnsiFieldToText(fields[i]);
         EXPECT_EQ(text.substr(0, prefixes[i].size()), prefixes[i]) << "field " << i;

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang, ASan and UBSan in
+# build/fuzz and runs each for a bounded time (KARBEN_FUZZ_SECONDS, 30 by
+# default) on a copy of its seed corpus; the committed corpus never grows.
+# Any crash, leak, timeout or broken property fails the leg.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+cd "$KARBEN_ROOT"
+
+BUILD=$KARBEN_ROOT/build/fuzz
+SECONDS_PER_TARGET=${KARBEN_FUZZ_SECONDS:-30}
+TARGETS=(fuzz_save_reader fuzz_item_table fuzz_number_text)
+
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+ensure_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev || exit 1
+
+start=$SECONDS
+echo "-- Build ($BUILD)"
+cmake -S "$KARBEN_ROOT" -B "$BUILD" -G Ninja \
+    -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DKARBEN_BUILD_EDITOR=OFF \
+    -DKARBEN_FUZZ=ON >/dev/null || exit 1
+if ! ninja -C "$BUILD" -t query "${TARGETS[0]}" >/dev/null 2>&1; then
+    echo "No fuzz targets: tests/CMakeLists.txt must add tests/fuzz when KARBEN_FUZZ is on."
+    exit 1
+fi
+cmake --build "$BUILD" --parallel "$(nproc)" --target "${TARGETS[@]}" || exit 1
+built=$SECONDS
+
+# Extra libFuzzer flags per target. The item table is 26,344 bytes, so its
+# inputs may grow past that to reach the cut at the end.
+extra_flags() {
+    case $1 in
+        fuzz_save_reader) echo "-max_len=8192" ;;
+        fuzz_item_table) echo "-max_len=26400" ;;
+        fuzz_number_text) echo "-max_len=1024 -dict=$KARBEN_ROOT/tests/fuzz/number_text.dict" ;;
+    esac
+}
+
+# One line of libFuzzer's final statistics: final_stat NAME LOG
+final_stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1; }
+
+failed=0
+for target in "${TARGETS[@]}"; do
+    name=${target#fuzz_}
+    work=$BUILD/corpus/$name
+    artifacts=$BUILD/artifacts/$name
+    log=$BUILD/logs/$name.log
+    rm -rf "$work" "$artifacts"
+    mkdir -p "$work" "$artifacts" "$BUILD/logs"
+    cp -a "$KARBEN_ROOT/tests/fuzz/corpus/$name/." "$work/"
+    if [ -d "$KARBEN_ROOT/tests/fuzz/regressions/$name" ]; then
+        cp -a "$KARBEN_ROOT/tests/fuzz/regressions/$name/." "$work/"
+    fi
+    seeds=$(find "$work" -type f | wc -l)
+
+    # shellcheck disable=SC2046  # the extra flags are meant to split
+    "$BUILD/tests/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 \
+        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" $(extra_flags "$target") \
+        "$work" >"$log" 2>&1
+    rc=$?
+
+    runs=$(final_stat number_of_executed_units "$log")
+    if [ "$rc" -ne 0 ] || [ -z "$runs" ]; then
+        echo "$name: FAILED (exit $rc). Last lines of $log:"
+        tail -n 40 "$log"
+        for input in "$artifacts"/*; do
+            [ -e "$input" ] || continue
+            echo "Reproduce: $BUILD/tests/fuzz/$target $input"
+            known=
+            for seed in "$KARBEN_ROOT/tests/fuzz/corpus/$name"/*; do
+                cmp -s "$input" "$seed" && known=$seed
+            done
+            if [ -n "$known" ]; then
+                echo "A kept input still fails: ${known#"$KARBEN_ROOT"/}"
+            else
+                echo "Keep it as tests/fuzz/regressions/$name/$(basename "$input") and in tests/fuzz/corpus/$name/."
+            fi
+        done
+        failed=1
+        continue
+    fi
+    # "#123 DONE cov: 45 ft: 67 corp: 8/1234b ..." is libFuzzer's last status line.
+    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)
+    corpus=$(sed -n 's/.*corp: \([0-9]*\)\/\([^ ]*\).*/\1 inputs, \2/p' <<<"$done_line")
+    cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
+    printf '%-12s %9s runs, %6s exec/s, corpus %s (%s seeds, %s new), cov %s, peak %s MB\n' \
+        "$name" "$runs" "$(final_stat average_exec_per_sec "$log")" "${corpus:-?}" "$seeds" \
+        "$(final_stat new_units_added "$log")" "${cov:-?}" "$(final_stat peak_rss_mb "$log")"
+done
+
+echo "-- Fuzz leg: build $((built - start)) s, fuzzing $((SECONDS - built)) s"
+exit "$failed"

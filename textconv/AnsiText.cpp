@@ -43,14 +43,16 @@ std::string convert(std::string_view bytes) {
     // bytes become U+FFFD and the rest of the name survives.
     for (std::size_t i = 0; i < bytes.size();) {
         const BYTE lead = static_cast<BYTE>(bytes[i]);
-        if (IsDBCSLeadByteEx(CP_ACP, lead) && i + 1 < bytes.size() && convertStrict(bytes.data() + i, 2, out)) {
-            i += 2;
-        } else if (!IsDBCSLeadByteEx(CP_ACP, lead) && convertStrict(bytes.data() + i, 1, out)) {
-            i += 1;
-        } else {
-            out += kReplacement;
-            i += 1;
+        const bool pair = IsDBCSLeadByteEx(CP_ACP, lead) && i + 1 < bytes.size();
+        const int unit = pair ? 2 : 1;
+        if (convertStrict(bytes.data() + i, unit, out)) {
+            i += static_cast<std::size_t>(unit);
+            continue;
         }
+        // A failed pair whose second byte could be a letter of its own gives
+        // that letter back.
+        out += kReplacement;
+        i += (pair && static_cast<BYTE>(bytes[i + 1]) >= 0x80) ? 2 : 1;
     }
     return out;
 }

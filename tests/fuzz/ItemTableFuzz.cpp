@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "catalogue/ItemCatalogue.h"
+#include "support/TextFields.h"
 
 #include <algorithm>
 #include <array>
@@ -18,48 +19,12 @@ using namespace karben;
 using fuzz::ExactCopy;
 using fuzz::Fault;
 
-// Strict: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u) return false;
-            code = code << 6 | (next & 0x3Fu);
-        }
-        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))) return false;
-        if (code >= 0xD800 && code <= 0xDFFF) return false;
-        i += length;
-    }
-    return true;
-}
-
 void checkNames(const ItemCatalogue& table)
 {
     for (std::size_t id = 0; id < kItemDefCount; ++id) {
         const std::optional<std::string> name = LookupItemName(table, static_cast<std::int64_t>(id));
         if (!name) Fault("an id from 0 to 135 was refused");
-        if (!isValidUtf8(*name)) Fault("an item name is not valid UTF-8");
+        if (!test::IsValidUtf8(*name)) Fault("an item name is not valid UTF-8");
 
         const auto field = std::span(table.Bytes).subspan(kLeadingBlockSize + id * kItemDefSize, kItemDefNameSize);
         const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});

@@ -1,6 +1,7 @@
 #include "textconv/AnsiText.h"
 
 #include "support/SaveBytes.h"
+#include "support/TextFields.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ namespace karben {
 namespace {
 
 using test::Bytes;
+using test::IsValidUtf8;
+using test::Padded;
 
 const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
@@ -20,54 +23,6 @@ struct FieldCase {
     Bytes field;
     std::string expected;  // UTF-8
 };
-
-Bytes Padded(Bytes bytes, std::size_t size = 40)
-{
-    bytes.resize(size, 0);
-    return bytes;
-}
-
-// Valid UTF-8 with no overlong forms and no surrogates.
-bool IsUtf8(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = code << 6 | (next & 0x3F);
-        }
-        const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 TEST(AnsiFieldToText, ConvertsTheBytesBeforeTheFirstZero)
 {
@@ -135,7 +90,7 @@ TEST(AnsiFieldToText, ALeadByteWithoutItsTrailKeepsWhatCameBefore)
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string text = AnsiFieldToText(fields[i]);
         EXPECT_EQ(text.substr(0, prefixes[i].size()), prefixes[i]) << "field " << i;
-        EXPECT_TRUE(IsUtf8(text)) << "field " << i;
+        EXPECT_TRUE(IsValidUtf8(text)) << "field " << i;
     }
 }
 
@@ -146,7 +101,7 @@ TEST(AnsiFieldToText, RandomFieldsGiveValidUtf8)
         const Bytes field = test::RandomBytes(40, seed);
         std::string text;
         ASSERT_NO_THROW(text = AnsiFieldToText(field)) << "seed " << seed;
-        EXPECT_TRUE(IsUtf8(text)) << "seed " << seed;
+        EXPECT_TRUE(IsValidUtf8(text)) << "seed " << seed;
         if (field[0] != 0) {
             EXPECT_FALSE(text.empty()) << "seed " << seed;
         }

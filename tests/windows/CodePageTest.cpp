@@ -1,5 +1,7 @@
 #include "textconv/AnsiText.h"
 
+#include "support/TextFields.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,7 +12,8 @@
 namespace karben {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::Padded;
 
 // Everything below checks the program as Korean players run it. Under Wine the
 // code page follows the Unix locale: without ko_KR.UTF-8 it is 1252 and every
@@ -32,12 +35,6 @@ struct FieldCase {
     Bytes field;
     std::string expected;  // UTF-8
 };
-
-Bytes Padded(Bytes bytes, std::size_t size = 40)
-{
-    bytes.resize(size, 0);
-    return bytes;
-}
 
 TEST(AnsiFieldToTextOnWindows, ConvertsWithTheSystemCodePage)
 {

@@ -1,11 +1,11 @@
 #include "editor/FormLayer.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
-#include <QVariant>
 
 #include <cmath>
 
@@ -13,7 +13,14 @@ namespace karben::form {
 
 namespace {
 
-constexpr char kTwipsProperty[] = "twipsRect";
+// Each control's twips rectangle, by control; an entry leaves with its
+// control. (A dynamic property looks its name up through all of the class's
+// properties on every read and write, which showed with thousands of rows.)
+QHash<const QWidget*, TwipsRect>& twipsTable()
+{
+    static QHash<const QWidget*, TwipsRect> table;
+    return table;
+}
 
 MessageSink& currentSink()
 {
@@ -30,14 +37,25 @@ void applyGeometry(QWidget* widget, const TwipsRect& rect)
 }
 
 template <class Control>
-Control* startCopy(Control* original)
+Control* startCopy(Control* original, int twipsDown)
 {
     auto* copy = new Control(original->parentWidget());
     copy->hide();
-    copy->setFont(original->font());
-    copy->setSizePolicy(original->sizePolicy());
-    copy->setFocusPolicy(original->focusPolicy());
-    setTwipsRect(copy, twipsRect(original));
+    // In the same container an inherited font is already the same font. Set
+    // on a list it would also build the list's popup at once, a fifth of the
+    // cost of a row.
+    if (original->testAttribute(Qt::WA_SetFont)) {
+        copy->setFont(original->font());
+    }
+    if (copy->sizePolicy() != original->sizePolicy()) {
+        copy->setSizePolicy(original->sizePolicy());
+    }
+    if (copy->focusPolicy() != original->focusPolicy()) {
+        copy->setFocusPolicy(original->focusPolicy());
+    }
+    TwipsRect rect = twipsRect(original);
+    rect.top += twipsDown;
+    setTwipsRect(copy, rect);
     return copy;
 }
 
@@ -50,14 +68,20 @@ int twipsToPixels(int twips)
 
 void setTwipsRect(QWidget* widget, const TwipsRect& rect)
 {
-    widget->setProperty(kTwipsProperty, QRect(rect.left, rect.top, rect.width, rect.height));
+    QHash<const QWidget*, TwipsRect>& table = twipsTable();
+    const auto found = table.find(widget);
+    if (found == table.end()) {
+        table.insert(widget, rect);
+        QObject::connect(widget, &QObject::destroyed, [widget] { twipsTable().remove(widget); });
+    } else {
+        *found = rect;
+    }
     applyGeometry(widget, rect);
 }
 
 TwipsRect twipsRect(const QWidget* widget)
 {
-    const QRect stored = widget->property(kTwipsProperty).toRect();
-    return {stored.x(), stored.y(), stored.width(), stored.height()};
+    return twipsTable().value(widget);
 }
 
 void setTwipsTop(QWidget* widget, int top)
@@ -89,7 +113,7 @@ void autoSizeLabel(QLabel* label)
 
 QString elementName(const QString& arrayName, int index)
 {
-    return QStringLiteral("%1(%2)").arg(arrayName).arg(index);
+    return arrayName + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
 }
 
 void installFontSubstitutes()
@@ -123,28 +147,36 @@ void setBackground(QWidget* widget, const QColor& colour)
     widget->setAutoFillBackground(true);
 }
 
-QLineEdit* copyControl(QLineEdit* original)
+QLineEdit* copyControl(QLineEdit* original, int twipsDown)
 {
-    auto* copy = startCopy(original);
-    copy->setText(original->text());
+    auto* copy = startCopy(original, twipsDown);
+    // Setting even an empty text lays it out anew.
+    if (const QString text = original->text(); !text.isEmpty()) {
+        copy->setText(text);
+    }
     copy->setReadOnly(original->isReadOnly());
     copy->setAlignment(original->alignment());
     return copy;
 }
 
-QComboBox* copyControl(QComboBox* original)
+QComboBox* copyControl(QComboBox* original, int twipsDown)
 {
     // A new list starts empty.
-    auto* copy = startCopy(original);
-    copy->setSizeAdjustPolicy(original->sizeAdjustPolicy());
+    auto* copy = startCopy(original, twipsDown);
+    // Setting a size adjust policy builds the list's popup at once, a fifth
+    // of the cost of a row; the lists are placed by their twips rectangles,
+    // so their size hints are never asked for.
+    if (copy->sizeAdjustPolicy() != original->sizeAdjustPolicy()) {
+        copy->setSizeAdjustPolicy(original->sizeAdjustPolicy());
+    }
     copy->setMinimumContentsLength(original->minimumContentsLength());
     copy->setMaxVisibleItems(original->maxVisibleItems());
     return copy;
 }
 
-QLabel* copyControl(QLabel* original)
+QLabel* copyControl(QLabel* original, int twipsDown)
 {
-    auto* copy = startCopy(original);
+    auto* copy = startCopy(original, twipsDown);
     copy->setText(original->text());
     copy->setAlignment(original->alignment());
     return copy;

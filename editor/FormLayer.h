@@ -57,11 +57,11 @@ void installFontSubstitutes();
 // A filled background that every style draws.
 void setBackground(QWidget* widget, const QColor& colour);
 
-// Copies left, size, font and caption (or text) of element 0; the copy starts
-// hidden in the same container.
-[[nodiscard]] QLineEdit* copyControl(QLineEdit* original);
-[[nodiscard]] QComboBox* copyControl(QComboBox* original);
-[[nodiscard]] QLabel* copyControl(QLabel* original);
+// Copies left, size, font and caption (or text) of element 0, `twipsDown`
+// twips lower; the copy starts hidden in the same container.
+[[nodiscard]] QLineEdit* copyControl(QLineEdit* original, int twipsDown = 0);
+[[nodiscard]] QComboBox* copyControl(QComboBox* original, int twipsDown = 0);
+[[nodiscard]] QLabel* copyControl(QLabel* original, int twipsDown = 0);
 
 // Control array: elements by index, gaps allowed. Element 0 is the template
 // that run-time elements copy.
@@ -89,15 +89,15 @@ public:
         return control;
     }
 
-    // A run-time element: a hidden copy of element 0. Null when the index is
-    // taken or there is no element 0.
-    [[nodiscard]] Control* load(int index)
+    // A run-time element: a hidden copy of element 0, `twipsDown` twips
+    // lower. Null when the index is taken or there is no element 0.
+    [[nodiscard]] Control* load(int index, int twipsDown = 0)
     {
         Control* const original = at(0);
         if (original == nullptr || contains(index)) {
             return nullptr;
         }
-        return add(index, copyControl(original));
+        return add(index, copyControl(original, twipsDown));
     }
 
     // Removes a run-time element; element 0 and missing indices refuse.

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -57,31 +58,22 @@ void KarbenEditor::ClearItemRows()
 
 bool KarbenEditor::createItemRow(int index)
 {
-    QLineEdit* const name = m_txtItemName.load(index);
-    QComboBox* const list = m_cboItem.load(index);
-    QLabel* const caption = m_lblItem.load(index);
-    QLineEdit* const amount = m_txtItemAmount.load(index);
+    // The pitch follows the name box, not the taller list. Made in the order
+    // Tab visits them (see BuildItemRows).
+    const int offset = index * (twipsRect(m_txtItemName.at(0)).height + kRowGap);
+    QComboBox* const list = m_cboItem.load(index, offset);
+    QLineEdit* const name = m_txtItemName.load(index, offset);
+    QLabel* const caption = m_lblItem.load(index, offset);
+    QLineEdit* const amount = m_txtItemAmount.load(index, offset);
     if (name == nullptr || list == nullptr || caption == nullptr || amount == nullptr) {
         return false;
     }
-
-    // The pitch follows the name box, not the taller list.
-    const int offset = index * (twipsRect(m_txtItemName.at(0)).height + kRowGap);
-    form::setTwipsTop(name, twipsRect(m_txtItemName.at(0)).top + offset);
-    form::setTwipsTop(list, twipsRect(m_cboItem.at(0)).top + offset);
-    form::setTwipsTop(caption, twipsRect(m_lblItem.at(0)).top + offset);
-    form::setTwipsTop(amount, twipsRect(m_txtItemAmount.at(0)).top + offset);
 
     {
         const QSignalBlocker quiet(list);
         list->setModel(m_itemIdModel);
     }
     connect(list, &QComboBox::activated, this, [this, index] { onCboItemClick(index); });
-
-    // Tab goes through each row as through row 0: list, name, quantity.
-    setTabOrder(m_txtItemAmount.at(index - 1), list);
-    setTabOrder(list, name);
-    setTabOrder(name, amount);
 
     name->show();
     list->show();
@@ -112,12 +104,27 @@ void KarbenEditor::BuildItemRows()
     }
 
     m_picItem->setUpdatesEnabled(false);
+    // Each copy takes element 0's texts, which the loop below replaces for
+    // every row: empty ones cost nothing to copy.
+    m_txtItemName.at(0)->clear();
+    m_txtItemAmount.at(0)->clear();
     for (int index = 1; index < rows; ++index) {
         if (!createItemRow(index)) {
             break;
         }
     }
     const int built = std::min(rows, m_txtItemAmount.size());
+    if (built > 1) {
+        // Tab goes through each row as through row 0: list, name, quantity,
+        // then on to the money box and the buttons. New controls join the end
+        // of the focus chain, which is behind the buttons, in the order they
+        // were made; moving the money box and the buttons behind the last row
+        // gives that order with three moves. (A setTabOrder per row walks the
+        // focus chain, which grows with every row.)
+        setTabOrder(m_txtItemAmount.at(built - 1), m_text1);
+        setTabOrder(m_text1, m_command1);
+        setTabOrder(m_command1, m_command2);
+    }
     for (int index = 0; index < built; ++index) {
         const ItemEntry& entry = m_saveGame.Items[static_cast<std::size_t>(index)];
         setRowSelection(index, entry.ItemId);

@@ -146,9 +146,9 @@ void KarbenEditor::createItemPanel(QWidget* client)
 
     auto* list = new QComboBox(m_picItem);
     list->setEditable(false);
-    // Hundreds of rows would show slowly with the default policy.
-    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    list->setMinimumContentsLength(3);
+    // The default size adjust policy, which every row's copy keeps: the
+    // lists are placed by their twips rectangles and never sized to their
+    // contents, and setting a policy would build each list's popup at once.
     form::setTwipsRect(list, {120, 105, 705, 300});
     m_cboItem.add(0, list);
 

@@ -58,22 +58,32 @@ Status failure(std::string_view gameName, std::string_view what, int code) {
 }
 
 // Reads until `limit` bytes or the end of the file, whichever comes first.
+// `sizeHint` (the file's size, when known) is read into a buffer of exactly
+// that size; the end is then confirmed with a small read, so a whole file
+// costs one allocation and no copy.
 Status readAll(FileHandle fd, std::string_view gameName, std::size_t limit, std::size_t sizeHint,
                std::vector<std::uint8_t>& out) {
     out.clear();
     out.reserve(std::min(limit, sizeHint));
     constexpr std::size_t kChunk = 1 << 16;
+    std::uint8_t probe[kChunk];
     while (out.size() < limit) {
-        std::size_t want = std::min(limit - out.size(), std::max(kChunk, out.capacity() - out.size()));
-        std::size_t before = out.size();
-        out.resize(before + want);
-        long long got = readSome(fd, out.data() + before, want);
+        const std::size_t before = out.size();
+        const bool roomLeft = out.capacity() > before;
+        const std::size_t want = std::min(limit - before, roomLeft ? out.capacity() - before : kChunk);
+        long long got = 0;
+        if (roomLeft) {
+            out.resize(before + want);
+            got = readSome(fd, out.data() + before, want);
+            out.resize(before + static_cast<std::size_t>(std::max(got, 0LL)));
+        } else {
+            got = readSome(fd, probe, want);
+            if (got > 0) out.insert(out.end(), probe, probe + got);
+        }
         if (got < 0) {
-            out.resize(before);
             if (errno == EINTR) continue;
             return failure(gameName, "파일을 읽는 중 오류가 났습니다", errno);
         }
-        out.resize(before + static_cast<std::size_t>(got));
         if (got == 0) break;
     }
     return Status::success();

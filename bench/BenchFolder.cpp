@@ -1,0 +1,40 @@
+#include "BenchFolder.h"
+
+#include "SyntheticSave.h"
+#include "tools/DemoGame.h"
+
+#include <stdexcept>
+
+namespace karben::bench {
+
+namespace fs = std::filesystem;
+
+std::string CoreStepFile(std::size_t sizeIndex)
+{
+    return std::string("core-") + kCoreSizes.at(sizeIndex).label + ".sav";
+}
+
+std::string CorePlainFile(std::size_t sizeIndex)
+{
+    return std::string("core-") + kCoreSizes.at(sizeIndex).label + ".plain";
+}
+
+void PrepareBenchFolder(const fs::path& folder)
+{
+    // The demo generator's item table; its slots are replaced below.
+    if (const Status demo = demo::WriteDemoGame(folder); !demo) {
+        throw std::runtime_error(demo.message);
+    }
+    for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
+        const SaveGame game = MakeSave({kWindowRows[k], 5, 2});
+        WriteBytes(folder / ("Save.00" + std::to_string(k + 1)), SerializeSaveGame(game));
+    }
+    for (std::size_t k = 0; k < kCoreSizes.size(); ++k) {
+        const std::vector<std::uint8_t> bytes = SerializeSaveGame(MakeSave(ShapeOfAbout(kCoreSizes[k].bytes)));
+        WriteBytes(folder / CoreStepFile(k), bytes);
+        WriteBytes(folder / CorePlainFile(k), bytes);
+    }
+    fs::current_path(folder);
+}
+
+} // namespace karben::bench

@@ -1,0 +1,65 @@
+// Whole programs, timed from outside: the editor to its first idle window
+// (the shipped main() and editor library, ended at first idle by
+// QuitAtIdle.cpp), the same after opening the 101-row slot, and an empty Qt
+// window of the editor's size, bare and with one line of Korean text.
+
+#include "ChildProcess.h"
+#include "Registry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace karben::bench {
+
+namespace {
+
+constexpr char kChildLog[] = "child-output.log";
+constexpr int kRunsPerRepetition = 3;
+
+void runProgram(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments)
+{
+    // The first start of a program pays for loading its files from disk;
+    // start-up here is from the page cache, as on a second start.
+    static std::vector<std::string> warmed;
+    if (std::find(warmed.begin(), warmed.end(), program) == warmed.end()) {
+        (void)RunChild(program, arguments, kChildLog);
+        warmed.push_back(program);
+    }
+    double peakKib = 0;
+    for (auto _ : state) {
+        const ChildRun run = RunChild(program, arguments, kChildLog);
+        if (!run.ok) {
+            state.SkipWithError(run.error.c_str());
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        peakKib += static_cast<double>(run.peakKib);
+    }
+    state.counters["peak_kib"] = benchmark::Counter(peakKib, benchmark::Counter::kAvgIterations);
+}
+
+} // namespace
+
+void RegisterProcessBenchmarks(int width, int height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::vector<std::pair<const char*, std::pair<std::string, std::vector<std::string>>>> programs = {
+        {"process/editor_startup", {KARBEN_BENCH_STARTUP_PROGRAM, {}}},
+        {"process/editor_101_rows", {KARBEN_BENCH_LOADED_PROGRAM, {}}},
+        {"process/empty_window", {KARBEN_BENCH_MINIMAL_PROGRAM, {size}}},
+        {"process/text_window", {KARBEN_BENCH_MINIMAL_PROGRAM, {size, "text"}}},
+    };
+    for (const auto& [name, program] : programs) {
+        benchmark::RegisterBenchmark(name, runProgram, program.first, program.second)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kRunsPerRepetition)
+            ->Repetitions(kProcessRepetitions)
+            ->ReportAggregatesOnly(true);
+    }
+}
+
+} // namespace karben::bench

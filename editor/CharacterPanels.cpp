@@ -15,7 +15,6 @@ namespace karben {
 
 namespace {
 
-constexpr int kValueIndexStride = 13;
 constexpr int kShownValues = static_cast<int>(layout::kShownValueCount);
 
 // Characters beyond the panels are not shown and keep their values.
@@ -40,7 +39,7 @@ void KarbenEditor::showCharacterPanels()
         frame->show();
         frame->setTitle(QString::fromStdString(AnsiFieldToText(character.Name)));
         for (int value = 0; value < kShownValues; ++value) {
-            m_txtVal1.at(kValueIndexStride * panel + value)
+            m_txtVal1.at(txtVal1Index(panel, value))
                 ->setText(numberText(character.Stats.Values[static_cast<std::size_t>(value)]));
         }
     }
@@ -59,7 +58,7 @@ QString KarbenEditor::collectCharacterPanels(SaveGame& game) const
     for (int panel = 0; panel < shown; ++panel) {
         auto& values = game.Characters[static_cast<std::size_t>(panel)].Stats.Values;
         for (int value = 0; value < kShownValues; ++value) {
-            const QString text = m_txtVal1.at(kValueIndexStride * panel + value)->text();
+            const QString text = m_txtVal1.at(txtVal1Index(panel, value))->text();
             const std::optional<std::int32_t> number = boxNumber(text);
             if (!number) {
                 const QString caption = m_label1.at(kShownValues * panel + value)->text();

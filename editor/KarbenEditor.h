@@ -43,6 +43,10 @@ public:
     void onCboItemClick(int index);
     void onVScroll1Change();
 
+    // Box j of panel i is txtVal1(13 * i + j): indices 10 to 12 of each
+    // panel have no box.
+    [[nodiscard]] static constexpr int txtVal1Index(int panel, int value) { return 13 * panel + value; }
+
     // "Save.001" for slot 1.
     [[nodiscard]] static std::string SlotFileName(int slot);
 

@@ -33,7 +33,6 @@ constexpr qreal kDefaultPoints = 9;
 
 constexpr int kPanelCount = 5;
 constexpr int kValuesPerPanel = 10;
-constexpr int kValueIndexStride = 13;  // txtVal1(13 * i + j); 10 to 12 of each panel stay unused
 
 constexpr std::array<const char*, kValuesPerPanel> kValueCaptions = {
     "현재 HP", "최대 HP", "현재 AP", "현재 AP", "현재 XP", "현재 XP", "경험치", "ATT", "DEF", "DEX"};
@@ -116,7 +115,7 @@ void KarbenEditor::createCharacterPanels(QWidget* client)
         m_frame1.add(panel, frame);
 
         for (int value = 0; value < kValuesPerPanel; ++value) {
-            m_txtVal1.add(kValueIndexStride * panel + value,
+            m_txtVal1.add(txtVal1Index(panel, value),
                           makeTextBox(frame, {}, {840, valueTop(panel, value), 765, 270}));
             const int labelTop = kLabelTopPanels01[value] + kLabelShift[panel];
             m_label1.add(kValuesPerPanel * panel + value,
@@ -223,7 +222,7 @@ void KarbenEditor::setDesignTabOrder()
     std::vector<QWidget*> order = {m_text1, m_command1, m_command2};
     for (int panel = 0; panel < kPanelCount; ++panel) {
         for (int value = 0; value < kValuesPerPanel; ++value) {
-            order.push_back(m_txtVal1.at(kValueIndexStride * panel + value));
+            order.push_back(m_txtVal1.at(txtVal1Index(panel, value)));
         }
     }
     order.insert(order.end(), {m_vScroll1, m_cboItem.at(0), m_txtItemName.at(0), m_txtItemAmount.at(0)});

@@ -18,7 +18,7 @@ inline constexpr std::array<CoreSize, 3> kCoreSizes = {{{"1KB", 1024}, {"1MB", 1
 
 // Slot k + 1 holds kWindowRows[k] item rows and five characters.
 inline constexpr std::array<int, 4> kWindowRows = {1, 101, 1000, 10000};
-inline constexpr int kMemorySlot = 2;  // the 101 rows
+inline constexpr int kMemorySlot = 2; // the 101 rows
 static_assert(kWindowRows[kMemorySlot - 1] == 101);
 
 // The file the read and write steps use, and one with the same bytes for the

@@ -14,8 +14,8 @@
 
 #include <cstring>
 #include <exception>
-#include <sched.h>
 #include <iostream>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -96,9 +96,10 @@ int main(int argc, char* argv[])
         failed = failed || !median.error.empty();
     }
     const karben::bench::Table table = karben::bench::MakeTable(collector);
-    std::cout << "Release build, " << collector.cpus() << " CPUs (pinned to one), no display (Qt offscreen). Medians of "
-              << karben::bench::kRepetitions << " repetitions (loads into a new window: "
-              << 2 * karben::bench::kLoadRepetitions + 1 << " x 3 loads, 1,000 rows: " << karben::bench::kLoadRepetitions
+    std::cout << "Release build, " << collector.cpus()
+              << " CPUs (pinned to one), no display (Qt offscreen). Medians of " << karben::bench::kRepetitions
+              << " repetitions (loads into a new window: " << 2 * karben::bench::kLoadRepetitions + 1
+              << " x 3 loads, 1,000 rows: " << karben::bench::kLoadRepetitions
               << " loads, 10,000 rows: " << karben::bench::kSlowRepetitions
               << " loads; whole programs: " << karben::bench::kProcessRepetitions
               << " x 3 runs), measures and baselines interleaved at random. Ratio = time (or memory) of the "

@@ -10,9 +10,9 @@ namespace karben::bench {
 
 struct ChildRun {
     bool ok = false;
-    std::string error;     // why it failed, when it did
-    double seconds = 0;    // spawn to exit, including exec and dynamic loading
-    long peakKib = 0;      // the child's largest resident set (VmHWM), as it reported it
+    std::string error;  // why it failed, when it did
+    double seconds = 0; // spawn to exit, including exec and dynamic loading
+    long peakKib = 0;   // the child's largest resident set (VmHWM), as it reported it
 };
 
 // Runs in the current directory with the current environment; the child's

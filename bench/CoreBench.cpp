@@ -253,10 +253,9 @@ struct CallBench {
     const char* name;
     void (*run)(benchmark::State&);
 };
-constexpr CallBench kCallBenches[] = {
-    {"core/TextToNumber", textToNumber}, {"core/from_chars", fromChars},
-    {"core/NumberToText", numberToText}, {"core/to_chars", toChars},
-    {"core/LookupItemName", lookupItemName}, {"core/iconv_reused", iconvReused}};
+constexpr CallBench kCallBenches[] = {{"core/TextToNumber", textToNumber},     {"core/from_chars", fromChars},
+                                      {"core/NumberToText", numberToText},     {"core/to_chars", toChars},
+                                      {"core/LookupItemName", lookupItemName}, {"core/iconv_reused", iconvReused}};
 
 } // namespace
 

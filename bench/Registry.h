@@ -9,10 +9,10 @@
 
 namespace karben::bench {
 
-inline constexpr int kRepetitions = 7;         // in-process measurements
-inline constexpr int kProcessRepetitions = 9;  // whole programs
-inline constexpr int kLoadRepetitions = 15;    // loads into a new window: the noisiest
-inline constexpr int kSlowRepetitions = 3;     // loads of 10,000 rows
+inline constexpr int kRepetitions = 7;        // in-process measurements
+inline constexpr int kProcessRepetitions = 9; // whole programs
+inline constexpr int kLoadRepetitions = 15;   // loads into a new window: the noisiest
+inline constexpr int kSlowRepetitions = 3;    // loads of 10,000 rows
 
 inline std::string CoreName(const char* what, std::size_t sizeIndex)
 {

@@ -38,16 +38,16 @@ void MedianCollector::ReportRuns(const std::vector<Run>& runs)
 namespace {
 
 enum class Kind {
-    Throughput,  // bytes_per_second; the cost is its inverse
-    Time,        // seconds per iteration
-    Memory,      // peak_kib
+    Throughput, // bytes_per_second; the cost is its inverse
+    Time,       // seconds per iteration
+    Memory,     // peak_kib
 };
 
 struct Row {
     std::string measure;
-    std::vector<std::string> values;  // summed
+    std::vector<std::string> values; // summed
     std::string baselineLabel;
-    std::vector<std::string> baselines;  // summed
+    std::vector<std::string> baselines; // summed
     Kind kind = Kind::Time;
     std::optional<double> target;
 };
@@ -61,18 +61,27 @@ std::string fixed(double value, int decimals)
 
 std::string showTime(double seconds)
 {
-    if (seconds < 1e-6) return fixed(seconds * 1e9, 1) + " ns";
-    if (seconds < 1e-3) return fixed(seconds * 1e6, 1) + " µs";
-    if (seconds < 1) return fixed(seconds * 1e3, 1) + " ms";
+    if (seconds < 1e-6) {
+        return fixed(seconds * 1e9, 1) + " ns";
+    }
+    if (seconds < 1e-3) {
+        return fixed(seconds * 1e6, 1) + " µs";
+    }
+    if (seconds < 1) {
+        return fixed(seconds * 1e3, 1) + " ms";
+    }
     return fixed(seconds, 2) + " s";
 }
 
 std::string show(Kind kind, double amount)
 {
     switch (kind) {
-    case Kind::Throughput: return fixed(amount / (1024.0 * 1024.0), amount < 100 * 1048576.0 ? 1 : 0) + " MiB/s";
-    case Kind::Time: return showTime(amount);
-    case Kind::Memory: return fixed(amount / 1024.0, 1) + " MiB";
+    case Kind::Throughput:
+        return fixed(amount / (1024.0 * 1024.0), amount < 100 * 1048576.0 ? 1 : 0) + " MiB/s";
+    case Kind::Time:
+        return showTime(amount);
+    case Kind::Memory:
+        return fixed(amount / 1024.0, 1) + " MiB";
     }
     return {};
 }
@@ -108,7 +117,9 @@ std::optional<double> amountOf(const MedianCollector& collected, Kind kind, cons
 
 std::string sizeText(std::size_t bytes)
 {
-    if (bytes >= 1 << 20) return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= 1 << 20) {
+        return std::to_string(bytes >> 20) + " MB";
+    }
     return std::to_string(bytes >> 10) + " KB";
 }
 
@@ -117,10 +128,18 @@ std::vector<Row> rows()
     std::vector<Row> table;
     for (std::size_t k = 0; k < kCoreSizes.size(); ++k) {
         const std::string size = sizeText(kCoreSizes[k].bytes);
-        table.push_back({"read step (ReadSaveFile), " + size + " save", {CoreName("read_step", k)},
-                         "plain read", {CoreName("plain_read", k)}, Kind::Throughput, {}});
-        table.push_back({"write step (WriteSaveFile), " + size + " save", {CoreName("write_step", k)},
-                         "plain in-place write + fsync", {CoreName("plain_write", k)}, Kind::Throughput, {}});
+        table.push_back({"read step (ReadSaveFile), " + size + " save",
+                         {CoreName("read_step", k)},
+                         "plain read",
+                         {CoreName("plain_read", k)},
+                         Kind::Throughput,
+                         {}});
+        table.push_back({"write step (WriteSaveFile), " + size + " save",
+                         {CoreName("write_step", k)},
+                         "plain in-place write + fsync",
+                         {CoreName("plain_write", k)},
+                         Kind::Throughput,
+                         {}});
     }
     const std::size_t largest = kCoreSizes.size() - 1;
     table.push_back({"read step + write step, " + sizeText(kCoreSizes[largest].bytes) + " save",
@@ -129,32 +148,66 @@ std::vector<Row> rows()
                      {CoreName("plain_read", largest), CoreName("plain_write", largest)},
                      Kind::Time,
                      2.0});
-    table.push_back({"TextToNumber, per call", {"core/TextToNumber"}, "std::from_chars", {"core/from_chars"},
-                     Kind::Time, {}});
-    table.push_back({"NumberToText, per call", {"core/NumberToText"}, "std::to_chars", {"core/to_chars"},
-                     Kind::Time, {}});
-    table.push_back({"LookupItemName with AnsiFieldToText, per call", {"core/LookupItemName"},
-                     "same iconv conversion, converter kept open", {"core/iconv_reused"}, Kind::Time, {}});
+    table.push_back(
+        {"TextToNumber, per call", {"core/TextToNumber"}, "std::from_chars", {"core/from_chars"}, Kind::Time, {}});
+    table.push_back(
+        {"NumberToText, per call", {"core/NumberToText"}, "std::to_chars", {"core/to_chars"}, Kind::Time, {}});
+    table.push_back({"LookupItemName with AnsiFieldToText, per call",
+                     {"core/LookupItemName"},
+                     "same iconv conversion, converter kept open",
+                     {"core/iconv_reused"},
+                     Kind::Time,
+                     {}});
     for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
-        const std::string rowsText = std::to_string(kWindowRows[k]) + (kWindowRows[k] == 1 ? " item row" : " item rows");
-        table.push_back({"LoadSaveFile, " + rowsText + ", 5 characters", {WindowName("LoadSaveFile", k)},
-                         "create and show the same controls", {WindowName("create_controls", k)}, Kind::Time, 1.5});
+        const std::string rowsText =
+            std::to_string(kWindowRows[k]) + (kWindowRows[k] == 1 ? " item row" : " item rows");
+        table.push_back({"LoadSaveFile, " + rowsText + ", 5 characters",
+                         {WindowName("LoadSaveFile", k)},
+                         "create and show the same controls",
+                         {WindowName("create_controls", k)},
+                         Kind::Time,
+                         1.5});
     }
     for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
-        const std::string rowsText = std::to_string(kWindowRows[k]) + (kWindowRows[k] == 1 ? " item row" : " item rows");
-        table.push_back({"WriteSaveFile, " + rowsText, {WindowName("WriteSaveFile", k)},
-                         "write step of the same save", {WindowName("write_step", k)}, Kind::Time, {}});
+        const std::string rowsText =
+            std::to_string(kWindowRows[k]) + (kWindowRows[k] == 1 ? " item row" : " item rows");
+        table.push_back({"WriteSaveFile, " + rowsText,
+                         {WindowName("WriteSaveFile", k)},
+                         "write step of the same save",
+                         {WindowName("write_step", k)},
+                         Kind::Time,
+                         {}});
     }
-    table.push_back({"start-up to first idle window (process)", {"process/editor_startup"},
-                     "empty Qt window, same size", {"process/empty_window"}, Kind::Time, 1.2});
-    table.push_back({"start-up to first idle window (process)", {"process/editor_startup"},
-                     "same window with one line of Korean text", {"process/text_window"}, Kind::Time, {}});
-    table.push_back({"peak memory (VmHWM), 101 item rows loaded", {"process/editor_101_rows"}, "empty Qt window",
-                     {"process/empty_window"}, Kind::Memory, 1.5});
-    table.push_back({"peak memory (VmHWM), 101 item rows loaded", {"process/editor_101_rows"},
-                     "same window with one line of Korean text", {"process/text_window"}, Kind::Memory, {}});
-    table.push_back({"peak memory (VmHWM) at start-up, nothing loaded", {"process/editor_startup"},
-                     "empty Qt window", {"process/empty_window"}, Kind::Memory, {}});
+    table.push_back({"start-up to first idle window (process)",
+                     {"process/editor_startup"},
+                     "empty Qt window, same size",
+                     {"process/empty_window"},
+                     Kind::Time,
+                     1.2});
+    table.push_back({"start-up to first idle window (process)",
+                     {"process/editor_startup"},
+                     "same window with one line of Korean text",
+                     {"process/text_window"},
+                     Kind::Time,
+                     {}});
+    table.push_back({"peak memory (VmHWM), 101 item rows loaded",
+                     {"process/editor_101_rows"},
+                     "empty Qt window",
+                     {"process/empty_window"},
+                     Kind::Memory,
+                     1.5});
+    table.push_back({"peak memory (VmHWM), 101 item rows loaded",
+                     {"process/editor_101_rows"},
+                     "same window with one line of Korean text",
+                     {"process/text_window"},
+                     Kind::Memory,
+                     {}});
+    table.push_back({"peak memory (VmHWM) at start-up, nothing loaded",
+                     {"process/editor_startup"},
+                     "empty Qt window",
+                     {"process/empty_window"},
+                     Kind::Memory,
+                     {}});
     return table;
 }
 
@@ -175,7 +228,9 @@ Table MakeTable(const MedianCollector& collected)
         if (!value || !baseline || *value <= 0 || *baseline <= 0) {
             out << missing << " | " << row.baselineLabel << " | — | " << target << " | "
                 << (row.target ? "**fail**" : "—") << " |\n";
-            if (row.target) table.allTargetsMet = false;
+            if (row.target) {
+                table.allTargetsMet = false;
+            }
             continue;
         }
         // A cost ratio: time or memory of the measure over that of its baseline.

@@ -12,9 +12,9 @@
 namespace karben::bench {
 
 struct Median {
-    double seconds = 0;                      // per iteration, wall clock or manual
-    std::map<std::string, double> counters;  // medians as well
-    std::string error;                       // set when the measurement failed
+    double seconds = 0;                     // per iteration, wall clock or manual
+    std::map<std::string, double> counters; // medians as well
+    std::string error;                      // set when the measurement failed
 };
 
 // Passes everything on to `display` (the usual console output) and keeps the

@@ -76,11 +76,9 @@ Control* control(const KarbenEditor& editor, const QString& name)
 class MessageCatcher {
 public:
     MessageCatcher()
-        : m_previous(form::setMessageSink([this](QWidget*, const QString& text, const QString&) {
-              m_text = text.toStdString();
-          }))
-    {
-    }
+        : m_previous(form::setMessageSink(
+              [this](QWidget*, const QString& text, const QString&) { m_text = text.toStdString(); }))
+    {}
     ~MessageCatcher() { (void)form::setMessageSink(std::move(m_previous)); }
     MessageCatcher(const MessageCatcher&) = delete;
     MessageCatcher& operator=(const MessageCatcher&) = delete;
@@ -99,7 +97,7 @@ void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
         const Clock::time_point start = Clock::now();
-        editor->onMnuOpenFileClick(static_cast<int>(slotIndex));  // FileExists, then LoadSaveFile
+        editor->onMnuOpenFileClick(static_cast<int>(slotIndex)); // FileExists, then LoadSaveFile
         settle();
         state.SetIterationTime(secondsSince(start));
         if (!messages.text().empty() || editor->saveGame().ItemCount != rows) {
@@ -177,7 +175,7 @@ void writeSaveFile(benchmark::State& state, std::size_t slotIndex)
         return;
     }
     for (auto _ : state) {
-        editor->onCommand2Click();  // WriteSaveFile: collect every box, then the write step
+        editor->onCommand2Click(); // WriteSaveFile: collect every box, then the write step
         if (!messages.text().empty()) {
             state.SkipWithError(("save failed: " + messages.text()).c_str());
             break;
@@ -214,7 +212,8 @@ void RegisterWindowBenchmarks()
 {
     for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
         // Each iteration starts a new window; only the load is timed.
-        for (const SlotBench& bench : {SlotBench{"LoadSaveFile", loadSaveFile}, SlotBench{"create_controls", createControls}}) {
+        for (const SlotBench& bench :
+             {SlotBench{"LoadSaveFile", loadSaveFile}, SlotBench{"create_controls", createControls}}) {
             const auto [name, fn] = bench;
             auto* registered = benchmark::RegisterBenchmark(WindowName(name, k).c_str(), fn, k)
                                    ->UseManualTime()
@@ -231,7 +230,8 @@ void RegisterWindowBenchmarks()
                 registered->Iterations(3)->Repetitions(2 * kLoadRepetitions + 1);
             }
         }
-        for (const SlotBench& bench : {SlotBench{"WriteSaveFile", writeSaveFile}, SlotBench{"write_step", writeStepOf}}) {
+        for (const SlotBench& bench :
+             {SlotBench{"WriteSaveFile", writeSaveFile}, SlotBench{"write_step", writeStepOf}}) {
             const auto [name, fn] = bench;
             benchmark::RegisterBenchmark(WindowName(name, k).c_str(), fn, k)
                 ->UseRealTime()

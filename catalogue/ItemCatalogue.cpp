@@ -7,7 +7,8 @@
 
 namespace karben {
 
-ItemCatalogue ParseItemCatalogue(std::span<const std::uint8_t> bytes) {
+ItemCatalogue ParseItemCatalogue(std::span<const std::uint8_t> bytes)
+{
     ItemCatalogue catalogue;
     // A shorter table keeps zeros past its end; a longer one is cut.
     std::size_t n = std::min(bytes.size(), catalogue.Bytes.size());
@@ -15,15 +16,21 @@ ItemCatalogue ParseItemCatalogue(std::span<const std::uint8_t> bytes) {
     return catalogue;
 }
 
-Status LoadItemCatalogue(ItemCatalogue& catalogue) {
+Status LoadItemCatalogue(ItemCatalogue& catalogue)
+{
     ReadResult read = ReadFilePrefix(kItemTableName, kItemCatalogueSize);
-    if (!read.status) return read.status;
+    if (!read.status) {
+        return read.status;
+    }
     catalogue = ParseItemCatalogue(read.bytes);
     return Status::success();
 }
 
-std::optional<std::string> LookupItemName(const ItemCatalogue& catalogue, std::int64_t id) {
-    if (id < 0 || id >= static_cast<std::int64_t>(kItemDefCount)) return std::nullopt;
+std::optional<std::string> LookupItemName(const ItemCatalogue& catalogue, std::int64_t id)
+{
+    if (id < 0 || id >= static_cast<std::int64_t>(kItemDefCount)) {
+        return std::nullopt;
+    }
     std::size_t offset = kLeadingBlockSize + static_cast<std::size_t>(id) * kItemDefSize;
     return AnsiFieldToText(std::span(catalogue.Bytes).subspan(offset, kItemDefNameSize));
 }

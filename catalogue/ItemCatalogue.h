@@ -15,7 +15,7 @@ namespace karben {
 inline constexpr std::size_t kLeadingBlockSize = 232;
 inline constexpr std::size_t kItemDefSize = 192;
 inline constexpr std::size_t kItemDefNameSize = 40;
-inline constexpr std::size_t kItemDefCount = 136;  // ids 0 to 135
+inline constexpr std::size_t kItemDefCount = 136; // ids 0 to 135
 inline constexpr std::size_t kItemCatalogueSize = kLeadingBlockSize + kItemDefCount * kItemDefSize;
 static_assert(kItemCatalogueSize == 26344);
 

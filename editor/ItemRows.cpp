@@ -22,7 +22,7 @@ using form::twipsRect;
 
 namespace {
 
-constexpr int kRowGap = 60;  // between one name box and the next row's
+constexpr int kRowGap = 60; // between one name box and the next row's
 
 // The rows the model has entries for; none for a count of 0 or less.
 int rowCount(const SaveGame& game)
@@ -138,8 +138,7 @@ void KarbenEditor::BuildItemRows()
 
     // Held as a full int, not 16 bits, so every row of a long list can be
     // scrolled into view.
-    const long long range =
-        static_cast<long long>(twipsRect(m_picItem).height) - twipsRect(m_picItemframe).height;
+    const long long range = static_cast<long long>(twipsRect(m_picItem).height) - twipsRect(m_picItemframe).height;
     if (range <= 0) {
         m_vScroll1->setEnabled(false);
         return;

@@ -114,11 +114,12 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
 
     const int panels = m_frame1.size();
     if (m_saveGame.CharacterCount > panels) {
-        form::showMessage(this, QStringLiteral("이 세이브 파일에는 캐릭터가 %1명 있습니다. 처음 %2명만 보이며, "
-                                               "보이지 않는 %3명은 읽은 값 그대로 저장됩니다.")
-                                    .arg(m_saveGame.CharacterCount)
-                                    .arg(panels)
-                                    .arg(m_saveGame.CharacterCount - panels));
+        form::showMessage(this,
+                          QStringLiteral("이 세이브 파일에는 캐릭터가 %1명 있습니다. 처음 %2명만 보이며, "
+                                         "보이지 않는 %3명은 읽은 값 그대로 저장됩니다.")
+                              .arg(m_saveGame.CharacterCount)
+                              .arg(panels)
+                              .arg(m_saveGame.CharacterCount - panels));
     }
 }
 

@@ -26,8 +26,8 @@ using form::TwipsRect;
 namespace {
 
 constexpr char kDesignTitle[] = "카르벤 에디터 by 하랑소";
-constexpr int kClientWidth = 609;   // 9135 twips
-constexpr int kClientHeight = 429;  // 6435 twips
+constexpr int kClientWidth = 609;  // 9135 twips
+constexpr int kClientHeight = 429; // 6435 twips
 constexpr qreal kLargePoints = 20.25;
 constexpr qreal kDefaultPoints = 9;
 
@@ -39,7 +39,7 @@ constexpr std::array<const char*, kValuesPerPanel> kValueCaptions = {
 
 // The first box sits a little differently in each panel; the rest step by 300.
 constexpr std::array<int, kPanelCount> kFirstValueTop = {202, 195, 210, 210, 210};
-constexpr std::array<int, kValuesPerPanel> kLabelTopPanels01 = {255, 555, 855, 1170, 1470,
+constexpr std::array<int, kValuesPerPanel> kLabelTopPanels01 = {255,  555,  855,  1170, 1470,
                                                                 1770, 2070, 2370, 2670, 2970};
 // Panels 2 and 3 have their captions 15 twips lower, panel 4 30 twips.
 constexpr std::array<int, kPanelCount> kLabelShift = {0, 0, 15, 15, 30};
@@ -68,8 +68,9 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsRect& re
 } // namespace
 
 KarbenEditor::KarbenEditor(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint)
 {
     // Fonts that name 굴림 must find its substitutes, so these come first.
     form::installFontSubstitutes();
@@ -115,8 +116,7 @@ void KarbenEditor::createCharacterPanels(QWidget* client)
         m_frame1.add(panel, frame);
 
         for (int value = 0; value < kValuesPerPanel; ++value) {
-            m_txtVal1.add(txtVal1Index(panel, value),
-                          makeTextBox(frame, {}, {840, valueTop(panel, value), 765, 270}));
+            m_txtVal1.add(txtVal1Index(panel, value), makeTextBox(frame, {}, {840, valueTop(panel, value), 765, 270}));
             const int labelTop = kLabelTopPanels01[value] + kLabelShift[panel];
             m_label1.add(kValuesPerPanel * panel + value,
                          makeLabel(frame, kValueCaptions[value], {105, labelTop, 690, 165}, Qt::AlignRight));
@@ -205,11 +205,11 @@ void KarbenEditor::createMoneyAndButtons(QWidget* client)
     m_command2->setAutoDefault(false);
     // Native styles ignore a button's palette; a style sheet paints its face
     // on every style.
-    m_command2->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: rgb(255, 192, 192); border: 1px solid rgb(128, 96, 96);"
-        " border-radius: 2px; }"
-        "QPushButton:pressed { background-color: rgb(232, 168, 168); }"
-        "QPushButton:focus { border: 2px solid rgb(64, 64, 64); }"));
+    m_command2->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: rgb(255, 192, 192); border: 1px solid rgb(128, 96, 96);"
+                       " border-radius: 2px; }"
+                       "QPushButton:pressed { background-color: rgb(232, 168, 168); }"
+                       "QPushButton:focus { border: 2px solid rgb(64, 64, 64); }"));
     form::setTwipsRect(m_command2, {6855, 5715, 2160, 600});
     m_command2->hide();
     connect(m_command2, &QPushButton::clicked, this, &KarbenEditor::onCommand2Click);

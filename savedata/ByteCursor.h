@@ -18,19 +18,25 @@ public:
     [[nodiscard]] std::size_t position() const { return m_pos; }
     [[nodiscard]] std::size_t remaining() const { return m_bytes.size() - m_pos; }
 
-    [[nodiscard]] bool readInt32(std::int32_t& out) {
-        if (remaining() < 4) return false;
+    [[nodiscard]] bool readInt32(std::int32_t& out)
+    {
+        if (remaining() < 4) {
+            return false;
+        }
         const std::uint8_t* b = m_bytes.data() + m_pos;
-        std::uint32_t v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                          std::uint32_t(b[3]) << 24;
+        std::uint32_t v =
+            std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
         out = static_cast<std::int32_t>(v);
         m_pos += 4;
         return true;
     }
 
     template <std::size_t N>
-    [[nodiscard]] bool readBytes(std::array<std::uint8_t, N>& out) {
-        if (remaining() < N) return false;
+    [[nodiscard]] bool readBytes(std::array<std::uint8_t, N>& out)
+    {
+        if (remaining() < N) {
+            return false;
+        }
         std::memcpy(out.data(), m_bytes.data() + m_pos, N);
         m_pos += N;
         return true;
@@ -48,7 +54,8 @@ public:
 
     [[nodiscard]] std::size_t position() const { return m_pos; }
 
-    void writeInt32(std::int32_t value) {
+    void writeInt32(std::int32_t value)
+    {
         std::uint32_t v = static_cast<std::uint32_t>(value);
         std::uint8_t* b = m_bytes.data() + m_pos;
         b[0] = static_cast<std::uint8_t>(v);
@@ -59,7 +66,8 @@ public:
     }
 
     template <std::size_t N>
-    void writeBytes(const std::array<std::uint8_t, N>& in) {
+    void writeBytes(const std::array<std::uint8_t, N>& in)
+    {
         std::memcpy(m_bytes.data() + m_pos, in.data(), N);
         m_pos += N;
     }

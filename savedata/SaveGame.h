@@ -37,7 +37,7 @@ struct CharacterRecord {
     std::array<std::uint8_t, layout::kRawBlock3Size> RawBlock3{};
     CharacterStats Stats;
     std::int32_t ExtraCount = 0;
-    std::vector<ExtraEntry> Extras;  // ExtraCount entries when positive, else none
+    std::vector<ExtraEntry> Extras; // ExtraCount entries when positive, else none
 };
 
 // One save file. The counts are stored fields, written back as read; the lists
@@ -60,7 +60,7 @@ struct SaveGame {
 struct ParseResult {
     Status status;
     SaveGame game;
-    std::size_t layoutSize = 0;  // bytes the layout took; the rest of the input is not part of it
+    std::size_t layoutSize = 0; // bytes the layout took; the rest of the input is not part of it
 };
 
 // Bytes to model. Refuses input that ends before its counts say it should;

@@ -10,15 +10,15 @@ inline constexpr std::size_t kInt32Size = 4;
 
 // Header
 inline constexpr std::size_t kRawLeadSize = 97;
-inline constexpr std::size_t kMoneyOffset = 97;  // odd on purpose: no alignment
+inline constexpr std::size_t kMoneyOffset = 97; // odd on purpose: no alignment
 inline constexpr std::size_t kRawTailOffset = kMoneyOffset + kInt32Size;
 inline constexpr std::size_t kRawTailSize = 300;
 inline constexpr std::size_t kHeaderSize = kRawTailOffset + kRawTailSize;
 static_assert(kHeaderSize == 401);
 
 inline constexpr std::size_t kItemCountOffset = kHeaderSize;
-inline constexpr std::size_t kItemListOffset = kItemCountOffset + kInt32Size;  // 405
-inline constexpr std::size_t kItemEntrySize = 8;                               // ItemId, Amount
+inline constexpr std::size_t kItemListOffset = kItemCountOffset + kInt32Size; // 405
+inline constexpr std::size_t kItemEntrySize = 8;                              // ItemId, Amount
 
 // Character record, offsets from the record's first byte
 inline constexpr std::size_t kRawBlock1Offset = 0;
@@ -29,9 +29,9 @@ inline constexpr std::size_t kNameOffset = 200;
 inline constexpr std::size_t kNameSize = 40;
 inline constexpr std::size_t kRawBlock3Offset = 240;
 inline constexpr std::size_t kRawBlock3Size = 82;
-inline constexpr std::size_t kValuesOffset = 322;  // not 324: no alignment here either
+inline constexpr std::size_t kValuesOffset = 322; // not 324: no alignment here either
 inline constexpr std::size_t kValueCount = 13;
-inline constexpr std::size_t kShownValueCount = 10;  // slots 10 to 12 are carried, never shown
+inline constexpr std::size_t kShownValueCount = 10; // slots 10 to 12 are carried, never shown
 inline constexpr std::size_t kExtraCountOffset = kValuesOffset + kValueCount * kInt32Size;
 inline constexpr std::size_t kCharacterFixedSize = kExtraCountOffset + kInt32Size;
 inline constexpr std::size_t kExtraEntrySize = 8;

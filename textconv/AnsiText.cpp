@@ -14,31 +14,40 @@ namespace karben {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 #ifdef _WIN32
 
-void appendUtf8(std::string& out, const wchar_t* wide, int length) {
+void appendUtf8(std::string& out, const wchar_t* wide, int length)
+{
     int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    if (utf8Length <= 0) return;
+    if (utf8Length <= 0) {
+        return;
+    }
     std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(utf8Length));
     WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data() + at, utf8Length, nullptr, nullptr);
 }
 
 // True and the text appended when `bytes` are valid in the system code page.
-bool convertStrict(const char* bytes, int length, std::string& out) {
+bool convertStrict(const char* bytes, int length, std::string& out)
+{
     int wideLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, length, nullptr, 0);
-    if (wideLength <= 0) return false;
+    if (wideLength <= 0) {
+        return false;
+    }
     std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
     MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, length, wide.data(), wideLength);
     appendUtf8(out, wide.data(), wideLength);
     return true;
 }
 
-std::string convert(std::string_view bytes) {
+std::string convert(std::string_view bytes)
+{
     std::string out;
-    if (bytes.empty() || convertStrict(bytes.data(), static_cast<int>(bytes.size()), out)) return out;
+    if (bytes.empty() || convertStrict(bytes.data(), static_cast<int>(bytes.size()), out)) {
+        return out;
+    }
     // Some byte is invalid: go character by character so that only the bad
     // bytes become U+FFFD and the rest of the name survives.
     for (std::size_t i = 0; i < bytes.size();) {
@@ -60,7 +69,8 @@ std::string convert(std::string_view bytes) {
 #else
 
 // Converts all of `bytes` or nothing (false); `out` gets the text on success.
-bool convertStrict(iconv_t cd, const char* bytes, std::size_t length, std::string& out) {
+bool convertStrict(iconv_t cd, const char* bytes, std::size_t length, std::string& out)
+{
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(bytes);
     std::size_t inLeft = length;
@@ -71,13 +81,18 @@ bool convertStrict(iconv_t cd, const char* bytes, std::size_t length, std::strin
         std::size_t outLeft = sizeof buffer;
         std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         converted.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            return false;
+        }
     }
     out += converted;
     return true;
 }
 
-bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool isLeadByte(unsigned char b)
+{
+    return b >= 0x81 && b <= 0xFE;
+}
 
 // The game is Korean, so where no system code page exists its own (CP949,
 // Microsoft's table, which glibc's iconv matches) is the one to assume.
@@ -87,20 +102,28 @@ struct Cp949Converter {
     Cp949Converter() = default;
     Cp949Converter(const Cp949Converter&) = delete;
     Cp949Converter& operator=(const Cp949Converter&) = delete;
-    ~Cp949Converter() {
-        if (valid()) iconv_close(cd);
+    ~Cp949Converter()
+    {
+        if (valid()) {
+            iconv_close(cd);
+        }
     }
     bool valid() const { return cd != reinterpret_cast<iconv_t>(-1); }
 };
 
-std::string convert(std::string_view bytes) {
+std::string convert(std::string_view bytes)
+{
     std::string out;
     thread_local Cp949Converter converter;
     iconv_t cd = converter.cd;
     if (!converter.valid()) {
         // No converter at all: keep ASCII, mark everything else.
         for (char c : bytes) {
-            if (static_cast<unsigned char>(c) < 0x80) out.push_back(c); else out += kReplacement;
+            if (static_cast<unsigned char>(c) < 0x80) {
+                out.push_back(c);
+            } else {
+                out += kReplacement;
+            }
         }
         return out;
     }
@@ -130,7 +153,8 @@ std::string convert(std::string_view bytes) {
 
 } // namespace
 
-std::string AnsiFieldToText(std::span<const std::uint8_t> field) {
+std::string AnsiFieldToText(std::span<const std::uint8_t> field)
+{
     auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
     std::string_view bytes(reinterpret_cast<const char*>(field.data()), static_cast<std::size_t>(end - field.begin()));
     return convert(bytes);

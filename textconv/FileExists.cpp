@@ -12,15 +12,20 @@ namespace karben {
 
 // A directory search that leaves out hidden, system and folder entries, as
 // the game's own tools do; read-only and archive files count.
-bool FileExists(std::string_view gameName) {
+bool FileExists(std::string_view gameName)
+{
     std::wstring pattern = std::filesystem::path(std::string(gameName)).wstring();
     WIN32_FIND_DATAW data;
     HANDLE handle = FindFirstFileW(pattern.c_str(), &data);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
     bool found = false;
     do {
         const DWORD excluded = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
-        if ((data.dwFileAttributes & excluded) == 0) found = true;
+        if ((data.dwFileAttributes & excluded) == 0) {
+            found = true;
+        }
     } while (!found && FindNextFileW(handle, &data));
     FindClose(handle);
     return found;
@@ -28,12 +33,17 @@ bool FileExists(std::string_view gameName) {
 
 #else
 
-bool FileExists(std::string_view gameName) {
+bool FileExists(std::string_view gameName)
+{
     std::optional<std::filesystem::path> path = ResolveGamePath(gameName);
-    if (!path) return false;
+    if (!path) {
+        return false;
+    }
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(*path, ec);
-    if (ec) return false;
+    if (ec) {
+        return false;
+    }
     return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 

@@ -23,37 +23,80 @@ namespace {
 #ifdef _WIN32
 using FileHandle = int;
 constexpr int kBinary = O_BINARY;
-int openFile(const std::filesystem::path& p, int flags, int mode = 0) { return _wopen(p.c_str(), flags, mode); }
-long long readSome(int fd, void* buffer, std::size_t n) { return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30))); }
-long long writeSome(int fd, const void* buffer, std::size_t n) { return _write(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30))); }
-bool rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
-int flushToDisk(int fd) { return _commit(fd); }
-int closeFile(int fd) { return _close(fd); }
+int openFile(const std::filesystem::path& p, int flags, int mode = 0)
+{
+    return _wopen(p.c_str(), flags, mode);
+}
+long long readSome(int fd, void* buffer, std::size_t n)
+{
+    return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+}
+long long writeSome(int fd, const void* buffer, std::size_t n)
+{
+    return _write(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+}
+bool rewind(int fd)
+{
+    return _lseeki64(fd, 0, SEEK_SET) == 0;
+}
+int flushToDisk(int fd)
+{
+    return _commit(fd);
+}
+int closeFile(int fd)
+{
+    return _close(fd);
+}
 using StatBuffer = struct _stat64;
-int statFile(int fd, StatBuffer* st) { return _fstat64(fd, st); }
+int statFile(int fd, StatBuffer* st)
+{
+    return _fstat64(fd, st);
+}
 #else
 using FileHandle = int;
 constexpr int kBinary = 0;
 // The open itself must not wait: a named pipe would wait for a writer forever.
 // Pipes are then refused before any read; everything else blocks as usual.
-int openFile(const std::filesystem::path& p, int flags, int mode = 0) {
+int openFile(const std::filesystem::path& p, int flags, int mode = 0)
+{
     int fd = ::open(p.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd >= 0) {
         int status = ::fcntl(fd, F_GETFL);
-        if (status != -1) (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+        if (status != -1) {
+            (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+        }
     }
     return fd;
 }
-long long readSome(int fd, void* buffer, std::size_t n) { return ::read(fd, buffer, n); }
-long long writeSome(int fd, const void* buffer, std::size_t n) { return ::write(fd, buffer, n); }
-bool rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
-int flushToDisk(int fd) { return ::fsync(fd); }
-int closeFile(int fd) { return ::close(fd); }
+long long readSome(int fd, void* buffer, std::size_t n)
+{
+    return ::read(fd, buffer, n);
+}
+long long writeSome(int fd, const void* buffer, std::size_t n)
+{
+    return ::write(fd, buffer, n);
+}
+bool rewind(int fd)
+{
+    return ::lseek(fd, 0, SEEK_SET) == 0;
+}
+int flushToDisk(int fd)
+{
+    return ::fsync(fd);
+}
+int closeFile(int fd)
+{
+    return ::close(fd);
+}
 using StatBuffer = struct stat;
-int statFile(int fd, StatBuffer* st) { return ::fstat(fd, st); }
+int statFile(int fd, StatBuffer* st)
+{
+    return ::fstat(fd, st);
+}
 #endif
 
-Status failure(std::string_view gameName, std::string_view what, int code) {
+Status failure(std::string_view gameName, std::string_view what, int code)
+{
     return Status::failure(std::string(gameName) + " " + std::string(what) + ": " + DescribeSystemError(code));
 }
 
@@ -62,7 +105,8 @@ Status failure(std::string_view gameName, std::string_view what, int code) {
 // that size; the end is then confirmed with a small read, so a whole file
 // costs one allocation and no copy.
 Status readAll(FileHandle fd, std::string_view gameName, std::size_t limit, std::size_t sizeHint,
-               std::vector<std::uint8_t>& out) {
+               std::vector<std::uint8_t>& out)
+{
     out.clear();
     out.reserve(std::min(limit, sizeHint));
     constexpr std::size_t kChunk = 1 << 16;
@@ -78,75 +122,114 @@ Status readAll(FileHandle fd, std::string_view gameName, std::size_t limit, std:
             out.resize(before + static_cast<std::size_t>(std::max(got, 0LL)));
         } else {
             got = readSome(fd, probe, want);
-            if (got > 0) out.insert(out.end(), probe, probe + got);
+            if (got > 0) {
+                out.insert(out.end(), probe, probe + got);
+            }
         }
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                continue;
+            }
             return failure(gameName, "파일을 읽는 중 오류가 났습니다", errno);
         }
-        if (got == 0) break;
+        if (got == 0) {
+            break;
+        }
     }
     return Status::success();
 }
 
-Status writeAll(FileHandle fd, std::string_view gameName, std::span<const std::uint8_t> bytes) {
+Status writeAll(FileHandle fd, std::string_view gameName, std::span<const std::uint8_t> bytes)
+{
     std::size_t done = 0;
     while (done < bytes.size()) {
         long long put = writeSome(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                continue;
+            }
             return failure(gameName, "파일에 쓰는 중 오류가 났습니다", errno);
         }
-        if (put == 0) return failure(gameName, "파일에 쓰는 중 오류가 났습니다", ENOSPC);
+        if (put == 0) {
+            return failure(gameName, "파일에 쓰는 중 오류가 났습니다", ENOSPC);
+        }
         done += static_cast<std::size_t>(put);
     }
     return Status::success();
 }
 
-bool isDirectory(const StatBuffer& st) { return (st.st_mode & S_IFMT) == S_IFDIR; }
-bool isRegular(const StatBuffer& st) { return (st.st_mode & S_IFMT) == S_IFREG; }
+bool isDirectory(const StatBuffer& st)
+{
+    return (st.st_mode & S_IFMT) == S_IFDIR;
+}
+bool isRegular(const StatBuffer& st)
+{
+    return (st.st_mode & S_IFMT) == S_IFREG;
+}
 #ifdef _WIN32
-bool isPipe(const StatBuffer&) { return false; }
+bool isPipe(const StatBuffer&)
+{
+    return false;
+}
 #else
-bool isPipe(const StatBuffer& st) { return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode); }
+bool isPipe(const StatBuffer& st)
+{
+    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
 #endif
 
-Status refusePipe(std::string_view gameName, std::string_view what) {
+Status refusePipe(std::string_view gameName, std::string_view what)
+{
     return Status::failure(std::string(gameName) + " " + std::string(what) + ": 파일이 아니라 파이프입니다.");
 }
 
 } // namespace
 
-std::string DescribeSystemError(int code) {
+std::string DescribeSystemError(int code)
+{
     switch (code) {
-    case ENOENT: return "파일이나 폴더가 없습니다.";
+    case ENOENT:
+        return "파일이나 폴더가 없습니다.";
     case EACCES:
-    case EPERM: return "접근이 거부되었습니다. 권한이 없거나 다른 프로그램이 쓰고 있습니다.";
-    case EROFS: return "읽기 전용 드라이브입니다.";
-    case EISDIR: return "같은 이름의 폴더가 있습니다.";
-    case ENOTDIR: return "경로의 일부가 폴더가 아닙니다.";
+    case EPERM:
+        return "접근이 거부되었습니다. 권한이 없거나 다른 프로그램이 쓰고 있습니다.";
+    case EROFS:
+        return "읽기 전용 드라이브입니다.";
+    case EISDIR:
+        return "같은 이름의 폴더가 있습니다.";
+    case ENOTDIR:
+        return "경로의 일부가 폴더가 아닙니다.";
     // Creating a missing file finds a link whose target is gone.
-    case EEXIST: return "같은 이름의 항목이 이미 있습니다. 가리키는 대상이 없는 링크인지 확인해 주세요.";
-    case ELOOP: return "링크가 자기 자신을 가리키거나 너무 여러 번 이어집니다.";
-    case ENOSPC: return "디스크 공간이 부족합니다.";
+    case EEXIST:
+        return "같은 이름의 항목이 이미 있습니다. 가리키는 대상이 없는 링크인지 확인해 주세요.";
+    case ELOOP:
+        return "링크가 자기 자신을 가리키거나 너무 여러 번 이어집니다.";
+    case ENOSPC:
+        return "디스크 공간이 부족합니다.";
 #ifdef EDQUOT
-    case EDQUOT: return "디스크 할당량을 넘었습니다.";
+    case EDQUOT:
+        return "디스크 할당량을 넘었습니다.";
 #endif
-    case EIO: return "입출력 오류입니다. 디스크나 장치를 확인해 주세요.";
+    case EIO:
+        return "입출력 오류입니다. 디스크나 장치를 확인해 주세요.";
     case EBUSY:
 #ifdef ETXTBSY
     case ETXTBSY:
 #endif
         return "다른 프로그램이 파일을 쓰고 있습니다.";
     case EMFILE:
-    case ENFILE: return "열린 파일이 너무 많습니다.";
-    case EFBIG: return "파일이 너무 큽니다.";
-    default: break;
+    case ENFILE:
+        return "열린 파일이 너무 많습니다.";
+    case EFBIG:
+        return "파일이 너무 큽니다.";
+    default:
+        break;
     }
     return std::string("시스템 오류 ") + std::to_string(code) + " (" + std::strerror(code) + ")";
 }
 
-ReadResult ReadFilePrefix(std::string_view gameName, std::size_t maxBytes) {
+ReadResult ReadFilePrefix(std::string_view gameName, std::size_t maxBytes)
+{
     ReadResult result;
     std::optional<std::filesystem::path> path = ResolveGamePath(gameName);
     if (!path) {
@@ -171,12 +254,15 @@ ReadResult ReadFilePrefix(std::string_view gameName, std::size_t maxBytes) {
         result.status = readAll(fd, gameName, maxBytes, hint, result.bytes);
     }
     closeFile(fd);
-    if (!result.status) result.bytes.clear();
+    if (!result.status) {
+        result.bytes.clear();
+    }
     return result;
 }
 
 WriteResult WriteFileInPlace(std::string_view gameName, std::span<const std::uint8_t> bytes,
-                             const BeforeWriteCheck& check) {
+                             const BeforeWriteCheck& check)
+{
     WriteResult result;
     std::optional<std::filesystem::path> path = ResolveGamePath(gameName);
     if (!path) {
@@ -206,8 +292,11 @@ WriteResult WriteFileInPlace(std::string_view gameName, std::span<const std::uin
     }
 
     auto finish = [&](Status status) {
-        if (status && closeFile(fd) != 0) status = failure(gameName, "파일을 닫는 중 오류가 났습니다", errno);
-        else if (!status) closeFile(fd);
+        if (status && closeFile(fd) != 0) {
+            status = failure(gameName, "파일을 닫는 중 오류가 났습니다", errno);
+        } else if (!status) {
+            closeFile(fd);
+        }
         // A file this save created holds the whole layout or is not left behind.
         if (!status && result.mode == WriteMode::Created) {
             std::error_code ec;
@@ -218,14 +307,21 @@ WriteResult WriteFileInPlace(std::string_view gameName, std::span<const std::uin
     };
 
     StatBuffer st{};
-    if (statFile(fd, &st) != 0) return finish(failure(gameName, "파일을 저장할 수 없습니다", errno));
-    if (isDirectory(st)) return finish(failure(gameName, "파일을 저장할 수 없습니다", EISDIR));
-    if (isPipe(st)) return finish(refusePipe(gameName, "파일을 저장할 수 없습니다"));
+    if (statFile(fd, &st) != 0) {
+        return finish(failure(gameName, "파일을 저장할 수 없습니다", errno));
+    }
+    if (isDirectory(st)) {
+        return finish(failure(gameName, "파일을 저장할 수 없습니다", EISDIR));
+    }
+    if (isPipe(st)) {
+        return finish(refusePipe(gameName, "파일을 저장할 수 없습니다"));
+    }
 #ifndef _WIN32
     // A file without any write permission is read-only for this editor too,
     // even for an administrator, as the read-only attribute is on Windows.
-    if (isRegular(st) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if (isRegular(st) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         return finish(Status::failure(std::string(gameName) + " 파일을 저장할 수 없습니다: 읽기 전용 파일입니다."));
+    }
 #endif
 
     // The bytes about to be overwritten: for the caller's check, and to put
@@ -233,22 +329,31 @@ WriteResult WriteFileInPlace(std::string_view gameName, std::span<const std::uin
     std::vector<std::uint8_t> current;
     if (result.mode == WriteMode::InPlace) {
         Status read = readAll(fd, gameName, bytes.size(), bytes.size(), current);
-        if (!read) return finish(read);
+        if (!read) {
+            return finish(read);
+        }
         if (check) {
             Status verdict = check(current);
-            if (!verdict) return finish(verdict);
+            if (!verdict) {
+                return finish(verdict);
+            }
         }
-        if (!rewind(fd)) return finish(failure(gameName, "파일을 저장할 수 없습니다", errno));
+        if (!rewind(fd)) {
+            return finish(failure(gameName, "파일을 저장할 수 없습니다", errno));
+        }
     }
 
     Status written = writeAll(fd, gameName, bytes);
     if (!written) {
-        if (result.mode == WriteMode::InPlace && rewind(fd)) (void)writeAll(fd, gameName, current);
+        if (result.mode == WriteMode::InPlace && rewind(fd)) {
+            (void)writeAll(fd, gameName, current);
+        }
         return finish(written);
     }
     // Devices and some file systems cannot sync; only a real failure counts.
-    if (flushToDisk(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+    if (flushToDisk(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
         return finish(failure(gameName, "파일을 디스크에 기록하지 못했습니다", errno));
+    }
     return finish(Status::success());
 }
 

@@ -25,8 +25,8 @@ struct ReadResult {
 
 // What WriteFileInPlace finds in the file before it writes.
 enum class WriteMode {
-    InPlace,  // the file existed and was rewritten from its first byte
-    Created,  // the file was missing and has been created
+    InPlace, // the file existed and was rewritten from its first byte
+    Created, // the file was missing and has been created
 };
 
 // Sees the bytes the file holds now (at most as many as will be written);

@@ -11,57 +11,81 @@ namespace fs = std::filesystem;
 #ifndef _WIN32
 namespace {
 
-std::vector<std::string> splitParts(std::string_view name) {
+std::vector<std::string> splitParts(std::string_view name)
+{
     std::vector<std::string> parts;
     std::string current;
     for (char c : name) {
         if (c == '\\' || c == '/') {
-            if (!current.empty()) parts.push_back(std::move(current));
+            if (!current.empty()) {
+                parts.push_back(std::move(current));
+            }
             current.clear();
         } else {
             current.push_back(c);
         }
     }
-    if (!current.empty()) parts.push_back(std::move(current));
+    if (!current.empty()) {
+        parts.push_back(std::move(current));
+    }
     return parts;
 }
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldAscii(a[i]) != foldAscii(b[i])) {
+            return false;
+        }
+    }
     return true;
 }
 
 // The entry of `dir` named `part`: the exact spelling if it exists, otherwise
 // the first (by name, so the choice is stable) that differs only in case.
-std::optional<fs::path> findEntry(const fs::path& dir, const std::string& part) {
+std::optional<fs::path> findEntry(const fs::path& dir, const std::string& part)
+{
     std::error_code ec;
     fs::path exact = dir / part;
-    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+    if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) {
+        return exact;
+    }
 
     std::optional<std::string> best;
     fs::directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::string entry = it->path().filename().string();
-        if (equalsIgnoringCase(entry, part) && (!best || entry < *best)) best = entry;
+        if (equalsIgnoringCase(entry, part) && (!best || entry < *best)) {
+            best = entry;
+        }
     }
-    if (!best) return std::nullopt;
+    if (!best) {
+        return std::nullopt;
+    }
     return dir / *best;
 }
 
 } // namespace
 #endif
 
-std::optional<fs::path> ResolveGamePath(std::string_view gameName) {
+std::optional<fs::path> ResolveGamePath(std::string_view gameName)
+{
 #ifdef _WIN32
     // Windows itself matches without case and takes "\" as it is.
     return fs::path(std::string(gameName));
 #else
     std::vector<std::string> parts = splitParts(gameName);
-    if (parts.empty()) return std::nullopt;
+    if (parts.empty()) {
+        return std::nullopt;
+    }
     fs::path path = (!gameName.empty() && (gameName[0] == '/' || gameName[0] == '\\')) ? fs::path("/") : fs::path();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
@@ -74,7 +98,7 @@ std::optional<fs::path> ResolveGamePath(std::string_view gameName) {
         if (found) {
             path = path.empty() ? found->filename() : *found;
         } else if (i + 1 == parts.size()) {
-            path /= part;  // a file that does not exist yet keeps the given name
+            path /= part; // a file that does not exist yet keeps the given name
         } else {
             return std::nullopt;
         }

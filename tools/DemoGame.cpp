@@ -23,8 +23,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // 8 x 17 = 136 invented names, one per item id.
 constexpr std::array<const char*, 8> kMaterials = {"낡은", "무쇠", "강철", "은빛", "황금", "수정", "용의", "전설의"};
-constexpr std::array<const char*, 17> kKinds = {"단검", "장검", "도끼",  "창",     "활",       "지팡이",
-                                                "방패", "투구", "갑옷",  "장화",   "반지",     "목걸이",
+constexpr std::array<const char*, 17> kKinds = {"단검", "장검",   "도끼",     "창",   "활",   "지팡이",
+                                                "방패", "투구",   "갑옷",     "장화", "반지", "목걸이",
                                                 "물약", "해독제", "두루마리", "열쇠", "부적"};
 static_assert(kMaterials.size() * kKinds.size() == kItemDefCount);
 
@@ -71,8 +71,7 @@ Status itemTable(Bytes& table)
     std::copy(lead.begin(), lead.end(), table.begin());
     for (std::size_t id = 0; id < kItemDefCount; ++id) {
         const std::size_t start = kLeadingBlockSize + id * kItemDefSize;
-        const std::string name =
-            std::string(kMaterials[id / kKinds.size()]) + " " + kKinds[id % kKinds.size()];
+        const std::string name = std::string(kMaterials[id / kKinds.size()]) + " " + kKinds[id % kKinds.size()];
         std::span<std::uint8_t> record(table.data() + start, kItemDefSize);
         if (Status named = putName(record.first(kItemDefNameSize), name); !named) {
             return named;
@@ -109,9 +108,19 @@ Status buildSave(const SlotPlan& plan, SaveGame& game)
             return named;
         }
         const std::int32_t level = 3 + 2 * i + plan.slot;
-        character.Stats.Values = {80 + 12 * level, 100 + 12 * level, 20 + 3 * level, 30 + 3 * level, 10 * level,
-                                  12 * level,      250 * level * level, 5 + level,  4 + level,      6 + level / 2,
-                                  7,               -1,                  0x12345};
+        character.Stats.Values = {80 + 12 * level,
+                                  100 + 12 * level,
+                                  20 + 3 * level,
+                                  30 + 3 * level,
+                                  10 * level,
+                                  12 * level,
+                                  250 * level * level,
+                                  5 + level,
+                                  4 + level,
+                                  6 + level / 2,
+                                  7,
+                                  -1,
+                                  0x12345};
         // One character in each slot carries extra entries.
         if (i == 0) {
             character.ExtraCount = 2;

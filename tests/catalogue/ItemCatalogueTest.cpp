@@ -49,7 +49,7 @@ TEST(ItemCatalogue, NamesSitAtTheirFileOffsets)
     struct Case {
         std::int64_t id;
         std::size_t offset;
-        Bytes name;  // 40 bytes as stored
+        Bytes name; // 40 bytes as stored
         std::string expected;
     };
     Bytes forty(40);
@@ -57,7 +57,7 @@ TEST(ItemCatalogue, NamesSitAtTheirFileOffsets)
         forty[i] = static_cast<std::uint8_t>('a' + i % 26);
     }
     const std::string fortyText(forty.begin(), forty.end());
-    Bytes korean = {0xC8, 0xAB, 0xB1, 0xE6, 0xB5, 0xBF};  // 홍길동
+    Bytes korean = {0xC8, 0xAB, 0xB1, 0xE6, 0xB5, 0xBF}; // 홍길동
     korean.resize(40, 0);
     Bytes emptyName(40, 0);
     emptyName[1] = 'X';
@@ -179,7 +179,8 @@ TEST(ItemCatalogue, ParseCopiesAPrefixAndZeroesTheRest)
     const Bytes some = test::RandomBytes(1000, 21);
     const ItemCatalogue catalogue = ParseItemCatalogue(some);
     EXPECT_TRUE(std::equal(some.begin(), some.end(), catalogue.Bytes.begin()));
-    EXPECT_TRUE(std::all_of(catalogue.Bytes.begin() + 1000, catalogue.Bytes.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(catalogue.Bytes.begin() + 1000, catalogue.Bytes.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(LookupItemName, RefusesIdsOutside0To135)

@@ -66,7 +66,8 @@ TEST_F(BadSaveTest, EveryCutOfASmallSaveIsRefused)
                 clickReread();
             }
             EXPECT_TRUE(NamesFileAndReason(takeMessages(), SlotName(slot), ended)) << "cut at " << cut;
-            EXPECT_TRUE(SameWindow(expected, windowState())) << "cut at " << cut << " of " << SlotName(slot).toStdString();
+            EXPECT_TRUE(SameWindow(expected, windowState()))
+                << "cut at " << cut << " of " << SlotName(slot).toStdString();
             EXPECT_EQ(readSave(slot), bytes) << "cut at " << cut;
         }
     }
@@ -123,9 +124,9 @@ TEST_P(ExtremeCountTest, HugeIsRefusedMostNegativeIsAnEmptyList)
         const SaveShape small{2, 1, {2}};
         const SaveOffsets at = OffsetsOf(small);
         Bytes bytes = BuildSave(small, 5);
-        const std::size_t countAt = wanted.field == Count::Items        ? at.itemCount
-                                    : wanted.field == Count::Characters ? at.characterCount
-                                                                        : at.characters[0].extraCount;
+        const std::size_t countAt = wanted.field == Count::Items ? at.itemCount
+            : wanted.field == Count::Characters                  ? at.characterCount
+                                                                 : at.characters[0].extraCount;
         PutInt32(bytes, countAt, wanted.value);
         writeSave(2, bytes);
         const WindowState expected = windowState();
@@ -185,11 +186,9 @@ TEST_P(OddItemIdTest, ShowsTheIdAndWritesItBack)
     expectSavedUnchanged(1, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(BadSaves, OddItemIdTest, ::testing::Values(-1, 136, INT32_MAX),
-                         [](const auto& info) {
-                             return info.param < 0 ? "Minus" + std::to_string(-info.param)
-                                                   : std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(BadSaves, OddItemIdTest, ::testing::Values(-1, 136, INT32_MAX), [](const auto& info) {
+    return info.param < 0 ? "Minus" + std::to_string(-info.param) : std::to_string(info.param);
+});
 
 // ---- more characters than panels -------------------------------------------
 
@@ -210,7 +209,8 @@ TEST_P(ManyCharactersTest, ShowsFiveAndWritesEveryRecordBack)
 
     const std::vector<CaughtMessage> messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("캐릭터가 %1명").arg(count))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("캐릭터가 %1명").arg(count)))
+        << messages[0].text.toStdString();
     const WindowState shown = windowState();
     ASSERT_EQ(shown.panels.size(), 5 * 11);
     for (int panel = 0; panel < 5; ++panel) {

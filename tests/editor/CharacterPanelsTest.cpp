@@ -30,12 +30,13 @@ TEST_F(CharacterPanelsTest, NamesAndValuesFillTheirPanels)
     afterZero += '\0';
     afterZero += "hidden";
     const std::vector<CharacterContents> characters = {Character(kArin, -3), Character(std::string(40, 'Z'), 100),
-                                                   Character(afterZero, 7)};
+                                                       Character(afterZero, 7)};
     writeSave(1, BuildSaveFile(MakeContents({}, characters, 513)).bytes);
     startEditor();
     openSlot(1);
 
-    EXPECT_EQ(shownPanels(), (QStringList{QStringLiteral("아린"), QString(40, QLatin1Char('Z')), QStringLiteral("AB")}));
+    EXPECT_EQ(shownPanels(),
+              (QStringList{QStringLiteral("아린"), QString(40, QLatin1Char('Z')), QStringLiteral("AB")}));
     EXPECT_EQ(box(QStringLiteral("Text1"))->text(), QStringLiteral("513"));
     for (int j = 0; j < 10; ++j) {
         EXPECT_EQ(box(QStringLiteral("txtVal1(%1)").arg(j))->text(), QString::number(-3 + j));

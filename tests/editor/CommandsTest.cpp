@@ -24,8 +24,8 @@ struct Shown {
     QString title;
     std::string currentFile;
     QString money;
-    QStringList panels;  // captions of the shown panels
-    QStringList rows;    // id, name and quantity of every row
+    QStringList panels; // captions of the shown panels
+    QStringList rows;   // id, name and quantity of every row
     bool itemsShown = false;
 
     friend bool operator==(const Shown&, const Shown&) = default;
@@ -54,8 +54,8 @@ protected:
     // Save.001: two characters and three items.
     BuiltSave writeFirstSlot()
     {
-        BuiltSave save = BuildSaveFile(MakeContents({{4, 40}, {5, 50}, {6, 60}},
-                                                {Character(kArin, 10), Character("Bo", 20)}, 777));
+        BuiltSave save =
+            BuildSaveFile(MakeContents({{4, 40}, {5, 50}, {6, 60}}, {Character(kArin, 10), Character("Bo", 20)}, 777));
         writeSave(1, save.bytes);
         return save;
     }

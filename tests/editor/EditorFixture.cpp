@@ -14,8 +14,9 @@ QString SlotName(int slot)
 
 EditorTest::EditorTest()
 {
-    m_previousSink = form::setMessageSink(
-        [this](QWidget*, const QString& text, const QString& title) { m_messages.push_back({text, title}); });
+    m_previousSink = form::setMessageSink([this](QWidget*, const QString& text, const QString& title) {
+        m_messages.push_back({text, title});
+    });
 }
 
 EditorTest::~EditorTest()

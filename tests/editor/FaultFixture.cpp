@@ -57,8 +57,8 @@ bool Differs(const char* part, const T& expected, const T& actual, ::testing::As
         return result;
     }
     if (expected.model != actual.model) {
-        return ::testing::AssertionFailure() << "the model differs in " << BytesLostOrChanged(expected.model, actual.model)
-                                             << " bytes of its layout";
+        return ::testing::AssertionFailure()
+            << "the model differs in " << BytesLostOrChanged(expected.model, actual.model) << " bytes of its layout";
     }
     return result;
 }
@@ -88,8 +88,8 @@ std::size_t BytesLostOrChanged(std::span<const std::uint8_t> expected, std::span
         return ::testing::AssertionFailure() << "does not name " << file.toStdString() << ": " << text.toStdString();
     }
     if (!text.contains(reason)) {
-        return ::testing::AssertionFailure() << "does not say \"" << reason.toStdString()
-                                             << "\": " << text.toStdString();
+        return ::testing::AssertionFailure()
+            << "does not say \"" << reason.toStdString() << "\": " << text.toStdString();
     }
     QString rest = text;
     rest.remove(file);
@@ -144,7 +144,7 @@ WindowState FaultFixture::windowState() const
     }
     state.itemsShown = control<QWidget>(QStringLiteral("Frame2"))->isVisibleTo(m_editor.get());
     state.commandsShown = control<QWidget>(QStringLiteral("Command1"))->isVisibleTo(m_editor.get()) &&
-                          control<QWidget>(QStringLiteral("Command2"))->isVisibleTo(m_editor.get());
+        control<QWidget>(QStringLiteral("Command2"))->isVisibleTo(m_editor.get());
     const auto* scroll = control<QScrollBar>(QStringLiteral("VScroll1"));
     state.scrollMaximum = scroll->maximum();
     state.scrollValue = scroll->value();

@@ -18,10 +18,10 @@ struct WindowState {
     QString title;
     std::string currentFile;
     std::int32_t previousItemCount = 0;
-    Bytes model;          // the model written out as its layout
+    Bytes model; // the model written out as its layout
     QString money;
-    QStringList panels;   // caption and ten box texts of each shown panel
-    QStringList rows;     // selected id, name and quantity of every row
+    QStringList panels; // caption and ten box texts of each shown panel
+    QStringList rows;   // selected id, name and quantity of every row
     bool itemsShown = false;
     bool commandsShown = false;
     int scrollMaximum = 0;

@@ -125,7 +125,7 @@ struct SaveFaultCase {
     // same shape, so the write itself is reached.
     bool emptySave;
     void (*inflict)(const fs::path& file);
-    const char* reason;  // in the message; null when the save goes through
+    const char* reason; // in the message; null when the save goes through
     ::testing::AssertionResult (*onDiskAfter)(const fs::path& file, const Bytes& original, const Bytes& layout);
 };
 
@@ -164,7 +164,7 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     // Mended, the same window writes the edited file: nothing was lost.
     Bytes mended = edited;
     if (fault.reason == nullptr) {
-        mended = layout;  // recreated: the bytes after the layout went with the old file
+        mended = layout; // recreated: the bytes after the layout went with the old file
     } else {
         // Read-only or not, the folder's permission is what lets it go.
         fs::remove_all(file);
@@ -190,33 +190,38 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
                       },
                       "읽기 전용", Unchanged},
-        SaveFaultCase{"Folder", false, [](const fs::path& file) { replaceBy(file, makeFolder); },
-                      "폴더", [](const fs::path& file, const Bytes&, const Bytes&) { return IsEmptyFolder(file); }},
+        SaveFaultCase{"Folder", false, [](const fs::path& file) { replaceBy(file, makeFolder); }, "폴더",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsEmptyFolder(file); }},
         SaveFaultCase{"Deleted", false, [](const fs::path& file) { fs::remove(file); }, nullptr,
                       [](const fs::path& file, const Bytes&, const Bytes& layout) { return HoldsBytes(file, layout); }},
         SaveFaultCase{"LinkToFullDevice", true,
-                      [](const fs::path& file) { replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); }); },
+                      [](const fs::path& file) {
+                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
+                      },
                       "디스크 공간이 부족합니다",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
         // With items and characters the zeros the device reads back are
         // another shape, and that check answers before any write.
         SaveFaultCase{"LinkToFullDeviceOtherShape", false,
-                      [](const fs::path& file) { replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); }); },
+                      [](const fs::path& file) {
+                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
+                      },
                       "바뀌었습니다",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
-        SaveFaultCase{"LinkToUnreadable", false,
-                      [](const fs::path& file) { replaceBy(file, linkToUnreadable); },
+        SaveFaultCase{"LinkToUnreadable", false, [](const fs::path& file) { replaceBy(file, linkToUnreadable); },
                       "입출력 오류",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, kUnreadable); }},
         // Creating the file would create the link's target somewhere else.
         SaveFaultCase{"LinkToMissingFile", false,
-                      [](const fs::path& file) { replaceBy(file, [](const fs::path& f) { fs::create_symlink("gone/Save.001", f); }); },
+                      [](const fs::path& file) {
+                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("gone/Save.001", f); });
+                      },
                       "이미 있습니다",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "gone/Save.001"); }},
-        SaveFaultCase{"LinkToItself", false,
-                      [](const fs::path& file) { replaceBy(file, [](const fs::path& f) { fs::create_symlink("Save.001", f); }); },
-                      "링크",
-                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "Save.001"); }},
+        SaveFaultCase{
+            "LinkToItself", false,
+            [](const fs::path& file) { replaceBy(file, [](const fs::path& f) { fs::create_symlink("Save.001", f); }); },
+            "링크", [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "Save.001"); }},
         SaveFaultCase{"Pipe", false, [](const fs::path& file) { replaceBy(file, makePipe); }, "파이프",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsPipe(file); }}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -255,7 +260,7 @@ TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
 struct RewriteCase {
     const char* label;
     Bytes (*rewrite)(const BuiltSave& loaded);
-    bool written;  // same counts: "저장" writes as usual
+    bool written; // same counts: "저장" writes as usual
 };
 
 void PrintTo(const RewriteCase& rewrite, std::ostream* out)
@@ -312,7 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false},
         RewriteCase{"MoreCharacters",
-                    [](const BuiltSave&) { return WithCharacters({Character("X", 1, 2), Character("Y", 1)}); }, false},
+                    [](const BuiltSave&) {
+                        return WithCharacters({Character("X", 1, 2), Character("Y", 1)});
+                    },
+                    false},
         RewriteCase{"NoCharacters", [](const BuiltSave&) { return WithCharacters({}); }, false},
         RewriteCase{"OtherExtraCount", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 3)}); }, false},
         // The same counts, but the layout no longer fits in the file.
@@ -325,8 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return BuildSaveFile(contents).bytes;
                     },
                     true},
-        RewriteCase{"SameCountsNothingAfter", [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, loaded.offsets.end); },
-                    true}),
+        RewriteCase{"SameCountsNothingAfter",
+                    [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, loaded.offsets.end); }, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- "다시 읽기" and the menu meet a file that cannot be read ----------------
@@ -335,9 +343,9 @@ enum class Reader { Menu, Reread };
 
 struct LoadFaultCase {
     const char* label;
-    Reader reader;  // the menu opens Save.002 with Save.001 loaded; "다시 읽기" reads Save.001
+    Reader reader; // the menu opens Save.002 with Save.001 loaded; "다시 읽기" reads Save.001
     void (*inflict)(const fs::path& file);
-    const char* reason;  // null: the missing-file message
+    const char* reason; // null: the missing-file message
     ::testing::AssertionResult (*onDiskAfter)(const fs::path& file);
 };
 
@@ -437,7 +445,8 @@ TEST_P(UnreadableItemTableTest, ShowsTheMessageAndNeverTheWindow)
 
     m_editor = std::make_unique<KarbenEditor>();
     EXPECT_FALSE(m_editor->runLoad());
-    EXPECT_TRUE(NamesFileAndReason(takeMessages(), QStringLiteral("data\\item.itm"), QString::fromUtf8(GetParam().reason)));
+    EXPECT_TRUE(
+        NamesFileAndReason(takeMessages(), QStringLiteral("data\\item.itm"), QString::fromUtf8(GetParam().reason)));
     EXPECT_FALSE(m_editor->isVisible());
     EXPECT_EQ(m_editor->windowHandle(), nullptr);
 }

@@ -22,9 +22,9 @@ protected:
     [[nodiscard]] bool rowExists(int row) const
     {
         return hasControl(QStringLiteral("cboItem(%1)").arg(row)) ||
-               hasControl(QStringLiteral("txtItemName(%1)").arg(row)) ||
-               hasControl(QStringLiteral("lblItem(%1)").arg(row)) ||
-               hasControl(QStringLiteral("txtItemAmount(%1)").arg(row));
+            hasControl(QStringLiteral("txtItemName(%1)").arg(row)) ||
+            hasControl(QStringLiteral("lblItem(%1)").arg(row)) ||
+            hasControl(QStringLiteral("txtItemAmount(%1)").arg(row));
     }
     void openItems(int slot, const std::vector<ItemContents>& items)
     {
@@ -57,7 +57,7 @@ TEST_P(RowGeometryTest, RowsStepByThePitchAndSetTheScrollRange)
     EXPECT_EQ(scrollBar()->isEnabled(), wanted.scrollable);
     EXPECT_EQ(scrollBar()->maximum(), wanted.maximum);
     EXPECT_EQ(scrollBar()->value(), 0);
-    EXPECT_EQ(twipsRect(rows()).top, -30);  // until the value first changes
+    EXPECT_EQ(twipsRect(rows()).top, -30); // until the value first changes
     for (int row = 0; row < wanted.items; ++row) {
         const int offset = 345 * row;
         EXPECT_EQ(twipsRect(list(row)), (form::TwipsRect{120, 105 + offset, 705, 300}));

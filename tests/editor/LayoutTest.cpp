@@ -33,29 +33,19 @@ struct PlacedControl {
 
 // From the layout table, inside each control's own container.
 const PlacedControl kPlaced[] = {
-    {"Frame2", {120, 3435, 4815, 2895}},
-    {"picItemframe", {105, 210, 4335, 2535}},
-    {"picItem", {0, -30, 4335, 585}},
-    {"cboItem(0)", {120, 105, 705, 300}},
-    {"txtItemName(0)", {855, 105, 2280, 285}},
-    {"txtItemAmount(0)", {3735, 105, 510, 285}},
-    {"VScroll1", {4440, 210, 255, 2535}},
-    {"Text1", {7080, 4350, 1935, 525}},
-    {"Command1", {6855, 5010, 2160, 600}},
-    {"Command2", {6855, 5715, 2160, 600}},
-    {"Frame1(0)", {120, 120, 1695, 3270}},
-    {"Frame1(1)", {1920, 120, 1695, 3270}},
-    {"Frame1(4)", {7320, 120, 1695, 3270}},
-    {"txtVal1(0)", {840, 202, 765, 270}},
-    {"txtVal1(13)", {840, 195, 765, 270}},
-    {"txtVal1(26)", {840, 210, 765, 270}},
-    {"txtVal1(52)", {840, 210, 765, 270}},
-    {"txtVal1(1)", {840, 510, 765, 270}},
-    {"txtVal1(61)", {840, 2910, 765, 270}},
-    {"Label1(0)", {105, 255, 690, 165}},
-    {"Label1(13)", {105, 1170, 690, 165}},  // panel 1, j = 3: the 315 step
-    {"Label1(23)", {105, 1185, 690, 165}},  // panel 2, j = 3
-    {"Label1(40)", {105, 285, 690, 165}},   // panel 4, j = 0
+    {"Frame2", {120, 3435, 4815, 2895}},       {"picItemframe", {105, 210, 4335, 2535}},
+    {"picItem", {0, -30, 4335, 585}},          {"cboItem(0)", {120, 105, 705, 300}},
+    {"txtItemName(0)", {855, 105, 2280, 285}}, {"txtItemAmount(0)", {3735, 105, 510, 285}},
+    {"VScroll1", {4440, 210, 255, 2535}},      {"Text1", {7080, 4350, 1935, 525}},
+    {"Command1", {6855, 5010, 2160, 600}},     {"Command2", {6855, 5715, 2160, 600}},
+    {"Frame1(0)", {120, 120, 1695, 3270}},     {"Frame1(1)", {1920, 120, 1695, 3270}},
+    {"Frame1(4)", {7320, 120, 1695, 3270}},    {"txtVal1(0)", {840, 202, 765, 270}},
+    {"txtVal1(13)", {840, 195, 765, 270}},     {"txtVal1(26)", {840, 210, 765, 270}},
+    {"txtVal1(52)", {840, 210, 765, 270}},     {"txtVal1(1)", {840, 510, 765, 270}},
+    {"txtVal1(61)", {840, 2910, 765, 270}},    {"Label1(0)", {105, 255, 690, 165}},
+    {"Label1(13)", {105, 1170, 690, 165}}, // panel 1, j = 3: the 315 step
+    {"Label1(23)", {105, 1185, 690, 165}}, // panel 2, j = 3
+    {"Label1(40)", {105, 285, 690, 165}},  // panel 4, j = 0
     {"Label1(49)", {105, 3000, 690, 165}},
 };
 
@@ -122,8 +112,8 @@ TEST_F(LayoutTest, LargeKoreanFontsWhereTheLayoutNamesThem)
         const char* name;
         bool bold;
     };
-    for (const FontCase& wanted : {FontCase{"Text1", false}, FontCase{"Label1(50)", false},
-                                   FontCase{"Command1", false}, FontCase{"Command2", true}}) {
+    for (const FontCase& wanted : {FontCase{"Text1", false}, FontCase{"Label1(50)", false}, FontCase{"Command1", false},
+                                   FontCase{"Command2", true}}) {
         const QFont font = control<QWidget>(QString::fromUtf8(wanted.name))->font();
         EXPECT_EQ(font.family(), QStringLiteral("굴림")) << wanted.name;
         EXPECT_DOUBLE_EQ(font.pointSizeF(), 20.25) << wanted.name;
@@ -246,13 +236,12 @@ TEST_F(HighDpiTest, TwipsStayAndDevicePixelsScale)
     startEditor();
     openSlot(1);
 
-    const double factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-                              : 1.0;
+    const double factor =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     EXPECT_DOUBLE_EQ(m_editor->devicePixelRatioF(), factor);
     for (const PlacedControl& placed : kPlaced) {
         if (QString::fromUtf8(placed.name) == QStringLiteral("picItem")) {
-            continue;  // its height follows the rows
+            continue; // its height follows the rows
         }
         const auto* widget = control<QWidget>(QString::fromUtf8(placed.name));
         EXPECT_EQ(form::twipsRect(widget), placed.twips) << placed.name;
@@ -263,7 +252,8 @@ TEST_F(HighDpiTest, TwipsStayAndDevicePixelsScale)
     EXPECT_EQ(control<QScrollBar>(QStringLiteral("VScroll1"))->maximum(), 30);
 
     const QImage client = m_editor->centralWidget()->grab().toImage();
-    EXPECT_EQ(client.size(), QSize(static_cast<int>(std::lround(609 * factor)), static_cast<int>(std::lround(429 * factor))));
+    EXPECT_EQ(client.size(),
+              QSize(static_cast<int>(std::lround(609 * factor)), static_cast<int>(std::lround(429 * factor))));
 }
 
 } // namespace

@@ -81,7 +81,8 @@ TEST_F(SaveEditTest, EditsLandAtTheirOffsetsAndTheTextsStay)
         std::int32_t written;
     };
     const auto value = [&](int character, int slot) {
-        return built.offsets.characters[static_cast<std::size_t>(character)].values + 4 * static_cast<std::size_t>(slot);
+        return built.offsets.characters[static_cast<std::size_t>(character)].values +
+            4 * static_cast<std::size_t>(slot);
     };
     const auto amount = [&](int row) { return built.offsets.items + 8 * static_cast<std::size_t>(row) + 4; };
     const Edit edits[] = {
@@ -137,7 +138,7 @@ struct RefusedCase {
     const char* label;
     const char* box;
     const char* typed;
-    const char* named;  // how the message names the box
+    const char* named; // how the message names the box
 };
 
 void PrintTo(const RefusedCase& refused, std::ostream* out)
@@ -168,13 +169,13 @@ TEST_P(RefusedValueTest, StopsTheSaveBeforeTheFileIsOpened)
     EXPECT_EQ(m_editor->saveGame().Characters[0].Stats.Values[1], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SaveEdit, RefusedValueTest,
-    ::testing::Values(RefusedCase{"Money", "Text1", "2147483648", "\"소지금\""},
-                      RefusedCase{"Stat", "txtVal1(14)", "1E10", "캐릭터 2 \"최대 HP\""},
-                      RefusedCase{"LastStat", "txtVal1(61)", "-2147483648.6", "캐릭터 5 \"DEX\""},
-                      RefusedCase{"Quantity", "txtItemAmount(4)", "99999999999", "아이템 5번째 줄의 수량"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(SaveEdit, RefusedValueTest,
+                         ::testing::Values(RefusedCase{"Money", "Text1", "2147483648", "\"소지금\""},
+                                           RefusedCase{"Stat", "txtVal1(14)", "1E10", "캐릭터 2 \"최대 HP\""},
+                                           RefusedCase{"LastStat", "txtVal1(61)", "-2147483648.6", "캐릭터 5 \"DEX\""},
+                                           RefusedCase{"Quantity", "txtItemAmount(4)", "99999999999",
+                                                       "아이템 5번째 줄의 수량"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace karben::test

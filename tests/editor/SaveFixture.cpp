@@ -35,7 +35,8 @@ BuiltSave BuildSaveFile(const SaveContents& contents)
     return built;
 }
 
-SaveContents MakeContents(std::vector<ItemContents> items, std::vector<CharacterContents> characters, std::int32_t money)
+SaveContents MakeContents(std::vector<ItemContents> items, std::vector<CharacterContents> characters,
+                          std::int32_t money)
 {
     SaveContents contents;
     contents.items = std::move(items);

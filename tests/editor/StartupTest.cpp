@@ -28,7 +28,7 @@ TEST_F(StartupTest, WithItemTableShowsOnlyTheMenu)
         EXPECT_FALSE(child->isVisibleTo(client)) << child->objectName().toStdString();
         ++children;
     }
-    EXPECT_EQ(children, 10);  // five panels, the item panel, money caption and box, two buttons
+    EXPECT_EQ(children, 10); // five panels, the item panel, money caption and box, two buttons
 
     // Row 0's list holds "0" to "135" and selects nothing; its boxes keep
     // their design texts.
@@ -56,14 +56,13 @@ TEST_F(StartupTest, TabGoesNowhereBeforeALoad)
     for (int press = 0; press < 5; ++press) {
         QTest::keyClick(m_editor.get(), Qt::Key_Tab);
         const QWidget* focused = QApplication::focusWidget();
-        EXPECT_TRUE(focused == nullptr || focused == m_editor.get())
-            << focused->objectName().toStdString();
+        EXPECT_TRUE(focused == nullptr || focused == m_editor.get()) << focused->objectName().toStdString();
     }
 }
 
 struct MissingTableCase {
     const char* label;
-    bool folderInstead;  // a folder of the table's name counts as missing
+    bool folderInstead; // a folder of the table's name counts as missing
 };
 
 void PrintTo(const MissingTableCase& missing, std::ostream* out)

@@ -23,7 +23,9 @@ class ExactCopy {
 public:
     ExactCopy(const std::uint8_t* data, std::size_t size) : m_bytes(new std::uint8_t[size]), m_size(size)
     {
-        if (size > 0) std::memcpy(m_bytes.get(), data, size);
+        if (size > 0) {
+            std::memcpy(m_bytes.get(), data, size);
+        }
     }
 
     [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {m_bytes.get(), m_size}; }

@@ -23,18 +23,29 @@ void checkNames(const ItemCatalogue& table)
 {
     for (std::size_t id = 0; id < kItemDefCount; ++id) {
         const std::optional<std::string> name = LookupItemName(table, static_cast<std::int64_t>(id));
-        if (!name) Fault("an id from 0 to 135 was refused");
-        if (!test::IsValidUtf8(*name)) Fault("an item name is not valid UTF-8");
+        if (!name) {
+            Fault("an id from 0 to 135 was refused");
+        }
+        if (!test::IsValidUtf8(*name)) {
+            Fault("an item name is not valid UTF-8");
+        }
 
         const auto field = std::span(table.Bytes).subspan(kLeadingBlockSize + id * kItemDefSize, kItemDefNameSize);
         const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
         const std::string bytes(field.begin(), end);
-        if (name->find('\0') != std::string::npos) Fault("an item name holds a zero");
+        if (name->find('\0') != std::string::npos) {
+            Fault("an item name holds a zero");
+        }
         // Each byte gives at most one character of up to three UTF-8 bytes.
-        if (name->size() > 3 * bytes.size()) Fault("an item name is longer than its bytes can give");
+        if (name->size() > 3 * bytes.size()) {
+            Fault("an item name is longer than its bytes can give");
+        }
         // ASCII is the same in the Korean code page and in UTF-8.
-        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii && *name != bytes) Fault("an ASCII item name does not come out as it is stored");
+        const bool ascii =
+            std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii && *name != bytes) {
+            Fault("an ASCII item name does not come out as it is stored");
+        }
     }
 }
 
@@ -52,8 +63,11 @@ void checkOtherIdsRefused(const ItemCatalogue& table)
         std::numeric_limits<std::int64_t>::max(),
         std::numeric_limits<std::int64_t>::min(),
     };
-    for (const std::int64_t id : outside)
-        if (LookupItemName(table, id)) Fault("an id outside 0 to 135 has a name");
+    for (const std::int64_t id : outside) {
+        if (LookupItemName(table, id)) {
+            Fault("an id outside 0 to 135 has a name");
+        }
+    }
 }
 
 } // namespace
@@ -64,11 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ItemCatalogue table = ParseItemCatalogue(copy.bytes());
 
     const std::size_t kept = std::min(size, kItemCatalogueSize);
-    if (!std::equal(table.Bytes.begin(), table.Bytes.begin() + static_cast<std::ptrdiff_t>(kept), data))
+    if (!std::equal(table.Bytes.begin(), table.Bytes.begin() + static_cast<std::ptrdiff_t>(kept), data)) {
         Fault("the table does not hold the file's first bytes");
+    }
     if (std::any_of(table.Bytes.begin() + static_cast<std::ptrdiff_t>(kept), table.Bytes.end(),
-                    [](std::uint8_t b) { return b != 0; }))
+                    [](std::uint8_t b) { return b != 0; })) {
         Fault("the table is not zero past the end of a short file");
+    }
     checkNames(table);
     checkOtherIdsRefused(table);
 
@@ -76,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // last ids see fuzzed bytes too and not only zeros.
     if (size > 0 && size < kItemCatalogueSize) {
         std::vector<std::uint8_t> tiled(kItemCatalogueSize);
-        for (std::size_t i = 0; i < tiled.size(); ++i) tiled[i] = data[i % size];
+        for (std::size_t i = 0; i < tiled.size(); ++i) {
+            tiled[i] = data[i % size];
+        }
         checkNames(ParseItemCatalogue(tiled));
     }
     return 0;

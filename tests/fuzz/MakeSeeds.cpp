@@ -22,7 +22,9 @@ void writeFile(const fs::path& path, std::span<const std::uint8_t> bytes)
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
 }
 
 void writeSaves(const fs::path& dir)
@@ -46,19 +48,23 @@ void writeItemTables(const fs::path& dir)
     Bytes names = RandomBytes(ItemNameOffset(6), 7);
     auto putName = [&](std::size_t id, std::string_view name) {
         PutBytes(names, ItemNameOffset(id), name);
-        if (name.size() < 40) names[ItemNameOffset(id) + name.size()] = 0;
+        if (name.size() < 40) {
+            names[ItemNameOffset(id) + name.size()] = 0;
+        }
     };
     putName(0, "Short Sword");
-    putName(1, "\xB0\xA1\x81\x41");                          // 가갂 in the Korean code page
-    putName(2, std::string(40, 'A'));                         // no zero: all forty bytes
-    putName(3, "");                                           // empty name
-    putName(4, "\xC9\xA1\xFF\x80" "x");                       // bytes the code page has no character for
-    putName(5, std::string(39, 'B') + "\xB0");                // ends in half a character
+    putName(1, "\xB0\xA1\x81\x41");   // 가갂 in the Korean code page
+    putName(2, std::string(40, 'A')); // no zero: all forty bytes
+    putName(3, "");                   // empty name
+    putName(4,
+            "\xC9\xA1\xFF\x80"
+            "x");                              // bytes the code page has no character for
+    putName(5, std::string(39, 'B') + "\xB0"); // ends in half a character
     writeFile(dir / "six-names", names);
 
     // The file ends inside a name, after the first byte of a character.
     Bytes cut = RandomBytes(ItemNameOffset(1), 8);
-    const std::string_view cutName = "\xB0\xA1\xB3\xAA\xB0";  // 가나 and a lead byte
+    const std::string_view cutName = "\xB0\xA1\xB3\xAA\xB0"; // 가나 and a lead byte
     cut.insert(cut.end(), cutName.begin(), cutName.end());
     writeFile(dir / "ends-inside-a-name", cut);
 }
@@ -66,9 +72,10 @@ void writeItemTables(const fs::path& dir)
 void writeNumberTexts(const fs::path& dir)
 {
     const std::vector<std::string_view> texts = {
-        "", "   42   ", "1 000", "12abc", "abc", "-7", "+7", "2.5", "3.5", "-2.5", "0.5", "1.5", "1,234",
-        "1.5E2", "2d2", "&H10", "&HFFFF", "&H10000", "&O17", "2147483647", "2147483647.5", "2147483648",
-        "-2147483648", "-2147483648.5", "-2147483649", "1E10",
+        "",           "   42   ",    "1 000",         "12abc",       "abc",  "-7",         "+7",
+        "2.5",        "3.5",         "-2.5",          "0.5",         "1.5",  "1,234",      "1.5E2",
+        "2d2",        "&H10",        "&HFFFF",        "&H10000",     "&O17", "2147483647", "2147483647.5",
+        "2147483648", "-2147483648", "-2147483648.5", "-2147483649", "1E10",
     };
     for (std::size_t i = 0; i < texts.size(); ++i) {
         char name[16];

@@ -46,7 +46,7 @@ Loaded LoadFixture(const TempGameDir& dir, const SaveShape& shape, std::uint32_t
     dir.writeFile("Save.001", loaded.bytes);
     const Status status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount);
     EXPECT_TRUE(status.ok) << status.message;
-    loaded.previousItemCount = 4242;  // any value; a refused load must keep it
+    loaded.previousItemCount = 4242; // any value; a refused load must keep it
     return loaded;
 }
 
@@ -69,11 +69,9 @@ TEST(ReadSaveFile, PreviousItemCountIsTheCountOfTheLoadBefore)
         std::int32_t itemCount;
     };
     const std::vector<Step> steps = {
-        {"Save.001", 0, 7},   // first load
-        {"Save.001", 7, 7},   // "다시 읽기"
-        {"Save.002", 7, 3},
-        {"Save.003", 3, -1},
-        {"Save.001", -1, 7},  // the count as stored, not the number of rows
+        {"Save.001", 0, 7},                                           // first load
+        {"Save.001", 7, 7},                                           // "다시 읽기"
+        {"Save.002", 7, 3}, {"Save.003", 3, -1}, {"Save.001", -1, 7}, // the count as stored, not the number of rows
     };
     SaveGame game;
     std::int32_t previousItemCount = 0;
@@ -112,7 +110,7 @@ TEST(ReadSaveFile, AFileCutShortAnywhereKeepsThePreviousModel)
     std::set<std::size_t> lengths;
     for (const std::size_t b : boundaries) {
         for (const std::size_t length : {b - 1, b, b + 1}) {
-            if (length < at.end) {  // b - 1 wraps for b == 0 and is dropped here
+            if (length < at.end) { // b - 1 wraps for b == 0 and is dropped here
                 lengths.insert(length);
             }
         }
@@ -292,7 +290,7 @@ TEST(WriteSaveFile, FailuresOfTheFileSystemAreReported)
     struct Case {
         const char* label;
         void (*spoil)(const fs::path& file);
-        bool fileKept;  // the old bytes must still be there afterwards
+        bool fileKept; // the old bytes must still be there afterwards
     };
     const std::vector<Case> cases = {
         {"read-only file",

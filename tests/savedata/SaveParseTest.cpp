@@ -22,7 +22,7 @@ constexpr char kFileName[] = "Save.004";
 struct ShapeCase {
     const char* label;
     SaveShape shape;
-    std::size_t expectedSize;  // worked out by hand from the format
+    std::size_t expectedSize; // worked out by hand from the format
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* out)
@@ -34,7 +34,8 @@ const std::vector<ShapeCase> kShapes = {
     {"smallest", {0, 0, {}}, 409},
     {"two items, one character with three extras", {2, 1, {3}}, 827},
     {"item count -1", {-1, 0, {}}, 409},
-    {"most negative counts", {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(), {}},
+    {"most negative counts",
+     {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min(), {}},
      409},
     {"no items, two bare characters", {0, 2, {0, 0}}, 409 + 2 * 378},
     {"characters with and without extras", {3, 3, {0, 2, 0}}, 409 + 24 + 378 + (378 + 16) + 378},
@@ -138,9 +139,9 @@ TEST(ParseSaveGame, ANameKeepsTheBytesAfterItsZero)
 
 struct HugeCase {
     const char* label;
-    SaveShape shape;       // the counts a short file claims
-    std::size_t fileSize;  // how much the file really holds
-    std::size_t countAt;   // where the count that cannot be met sits
+    SaveShape shape;      // the counts a short file claims
+    std::size_t fileSize; // how much the file really holds
+    std::size_t countAt;  // where the count that cannot be met sits
     std::int32_t count;
 };
 
@@ -236,10 +237,10 @@ TEST(SerializeSaveGame, WritesEachFieldAtItsOffset)
     EXPECT_EQ(test::GetInt32(bytes, 413), -1);
     EXPECT_EQ(test::GetInt32(bytes, 417), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(test::GetInt32(bytes, 421), 2);
-    EXPECT_EQ(test::GetInt32(bytes, 425 + 322), 1000);  // Values[0] of the first record
-    EXPECT_EQ(bytes[425 + 321], 0xD1);                   // last byte of its RawBlock3
+    EXPECT_EQ(test::GetInt32(bytes, 425 + 322), 1000); // Values[0] of the first record
+    EXPECT_EQ(bytes[425 + 321], 0xD1);                 // last byte of its RawBlock3
     EXPECT_EQ(test::GetInt32(bytes, 425 + 374), 0);
-    EXPECT_EQ(bytes[425 + 378], 0xB2);  // no extras: the next record starts at once
+    EXPECT_EQ(bytes[425 + 378], 0xB2); // no extras: the next record starts at once
     EXPECT_EQ(test::GetInt32(bytes, 425 + 378 + 374), 2);
     EXPECT_EQ(bytes[425 + 378 + 378], 0xE1);
     EXPECT_EQ(bytes.back(), 0xE2);

@@ -24,7 +24,7 @@ std::int32_t GetInt32(std::span<const std::uint8_t> bytes, std::size_t offset)
         throw std::out_of_range("GetInt32 past the end of the fixture");
     }
     const std::uint32_t u = std::uint32_t(bytes[offset]) | std::uint32_t(bytes[offset + 1]) << 8 |
-                            std::uint32_t(bytes[offset + 2]) << 16 | std::uint32_t(bytes[offset + 3]) << 24;
+        std::uint32_t(bytes[offset + 2]) << 16 | std::uint32_t(bytes[offset + 3]) << 24;
     return static_cast<std::int32_t>(u);
 }
 

@@ -30,12 +30,12 @@ struct SaveShape {
 };
 
 struct CharacterOffsets {
-    std::size_t start = 0;       // RawBlock1
-    std::size_t name = 0;        // 40 bytes
-    std::size_t values = 0;      // 13 Int32 slots
+    std::size_t start = 0;  // RawBlock1
+    std::size_t name = 0;   // 40 bytes
+    std::size_t values = 0; // 13 Int32 slots
     std::size_t extraCount = 0;
-    std::size_t extras = 0;      // first extra entry
-    std::size_t end = 0;         // one past the record
+    std::size_t extras = 0; // first extra entry
+    std::size_t end = 0;    // one past the record
 };
 
 // Where every field of a save of this shape sits.
@@ -45,7 +45,7 @@ struct SaveOffsets {
     std::size_t items = 405;
     std::size_t characterCount = 0;
     std::vector<CharacterOffsets> characters;
-    std::size_t end = 0;  // length of the layout
+    std::size_t end = 0; // length of the layout
 };
 
 [[nodiscard]] SaveOffsets OffsetsOf(const SaveShape& shape);

@@ -43,8 +43,8 @@ bool SameBytes(const std::array<std::uint8_t, N>& field, std::span<const std::ui
     }
     const std::size_t itemEntries = static_cast<std::size_t>(std::max(shape.itemCount, 0));
     if (game.Items.size() != itemEntries) {
-        return ::testing::AssertionFailure() << "Items holds " << game.Items.size() << " entries, expected "
-                                             << itemEntries;
+        return ::testing::AssertionFailure()
+            << "Items holds " << game.Items.size() << " entries, expected " << itemEntries;
     }
     for (std::size_t i = 0; i < itemEntries; ++i) {
         if (game.Items[i].ItemId != GetInt32(bytes, at.items + 8 * i)) {
@@ -59,8 +59,8 @@ bool SameBytes(const std::array<std::uint8_t, N>& field, std::span<const std::ui
         return Differs("CharacterCount");
     }
     if (game.Characters.size() != at.characters.size()) {
-        return ::testing::AssertionFailure() << "Characters holds " << game.Characters.size() << " records, expected "
-                                             << at.characters.size();
+        return ::testing::AssertionFailure()
+            << "Characters holds " << game.Characters.size() << " records, expected " << at.characters.size();
     }
     for (std::size_t c = 0; c < at.characters.size(); ++c) {
         const CharacterRecord& record = game.Characters[c];
@@ -88,8 +88,8 @@ bool SameBytes(const std::array<std::uint8_t, N>& field, std::span<const std::ui
         }
         const std::size_t extraEntries = static_cast<std::size_t>(std::max(shape.extraCounts[c], 0));
         if (record.Extras.size() != extraEntries) {
-            return ::testing::AssertionFailure() << label << "Extras holds " << record.Extras.size()
-                                                 << " entries, expected " << extraEntries;
+            return ::testing::AssertionFailure()
+                << label << "Extras holds " << record.Extras.size() << " entries, expected " << extraEntries;
         }
         for (std::size_t e = 0; e < extraEntries; ++e) {
             if (!SameBytes(record.Extras[e].Bytes, bytes, where.extras + 8 * e)) {

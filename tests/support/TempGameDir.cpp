@@ -11,8 +11,7 @@ namespace karben::test {
 
 namespace fs = std::filesystem;
 
-TempGameDir::TempGameDir()
-    : m_previous(fs::current_path())
+TempGameDir::TempGameDir() : m_previous(fs::current_path())
 {
     std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {

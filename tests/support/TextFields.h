@@ -38,14 +38,22 @@ inline bool IsValidUtf8(const std::string& text)
         } else {
             return false;
         }
-        if (text.size() - i < length) return false;
+        if (text.size() - i < length) {
+            return false;
+        }
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u) return false;
+            if ((next & 0xC0u) != 0x80u) {
+                return false;
+            }
             code = code << 6 | (next & 0x3Fu);
         }
-        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))) return false;
-        if (code >= 0xD800 && code <= 0xDFFF) return false;
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
+            return false;
+        }
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            return false;
+        }
         i += length;
     }
     return true;

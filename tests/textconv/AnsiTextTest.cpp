@@ -16,12 +16,12 @@ using test::Bytes;
 using test::IsValidUtf8;
 using test::Padded;
 
-const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+const std::string kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 struct FieldCase {
     const char* label;
     Bytes field;
-    std::string expected;  // UTF-8
+    std::string expected; // UTF-8
 };
 
 TEST(AnsiFieldToText, ConvertsTheBytesBeforeTheFirstZero)

@@ -19,9 +19,9 @@ const test::Bytes kSomeBytes = {1, 2, 3};
 
 struct ExistsCase {
     const char* label;
-    std::vector<std::string> files;    // created under the game folder ("/" separated)
-    std::vector<std::string> folders;  // created under the game folder
-    std::string name;                  // as the program asks for it
+    std::vector<std::string> files;   // created under the game folder ("/" separated)
+    std::vector<std::string> folders; // created under the game folder
+    std::string name;                 // as the program asks for it
     bool expected;
 };
 
@@ -80,7 +80,7 @@ struct ResolveCase {
     const char* label;
     std::vector<std::string> files;
     std::string name;
-    std::string expected;  // relative to the game folder, "/" separated
+    std::string expected; // relative to the game folder, "/" separated
 };
 
 TEST(ResolveGamePath, AnExactMatchWinsOverOneInAnotherCase)
@@ -99,8 +99,7 @@ TEST(ResolveGamePath, AnExactMatchWinsOverOneInAnotherCase)
         }
         const std::optional<fs::path> resolved = ResolveGamePath(c.name);
         ASSERT_TRUE(resolved.has_value()) << c.label;
-        EXPECT_TRUE(fs::equivalent(*resolved, dir.path() / c.expected))
-            << c.label << ": got " << resolved->string();
+        EXPECT_TRUE(fs::equivalent(*resolved, dir.path() / c.expected)) << c.label << ": got " << resolved->string();
         EXPECT_EQ(resolved->filename().string(), fs::path(c.expected).filename().string()) << c.label;
     }
 }

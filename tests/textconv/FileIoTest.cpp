@@ -51,7 +51,7 @@ TEST(WriteFileInPlace, RewritesFromTheFirstByteWithoutTruncating)
 {
     struct Case {
         const char* label;
-        std::size_t before;  // bytes in the file beforehand
+        std::size_t before; // bytes in the file beforehand
         std::size_t written;
     };
     const std::vector<Case> cases = {
@@ -139,7 +139,8 @@ TEST(WriteFileInPlace, ReportsEveryFailure)
         c.prepare(dir.path() / "Save.001");
         const WriteResult result = WriteFileInPlace("Save.001", test::RandomBytes(409, 7));
         EXPECT_FALSE(result.status.ok) << c.label;
-        EXPECT_NE(result.status.message.find("Save.001"), std::string::npos) << c.label << ": " << result.status.message;
+        EXPECT_NE(result.status.message.find("Save.001"), std::string::npos)
+            << c.label << ": " << result.status.message;
     }
 }
 

@@ -18,7 +18,7 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 struct ParseCase {
     std::string text;
-    std::optional<std::int32_t> expected;  // empty: refused
+    std::optional<std::int32_t> expected; // empty: refused
 };
 
 void PrintTo(const ParseCase& c, std::ostream* out)
@@ -65,20 +65,8 @@ const std::vector<ParseCase> kDocumentedRows = {
 INSTANTIATE_TEST_SUITE_P(DocumentedRows, TextToNumberTable, ::testing::ValuesIn(kDocumentedRows));
 
 const std::vector<ParseCase> kBlanksAndSigns = {
-    {"\t42\n", 42},
-    {"- 7", -7},
-    {"1 2 3 4abc", 1234},
-    {" 1 . 5 ", 2},
-    {"-0", 0},
-    {"-0.5", 0},
-    {"+", 0},
-    {"-", 0},
-    {".", 0},
-    {"--5", 0},
-    {"1.2.3", 1},
-    {"5.", 5},
-    {"1.E2", 100},
-    {"7-3", 7},
+    {"\t42\n", 42}, {"- 7", -7}, {"1 2 3 4abc", 1234}, {" 1 . 5 ", 2}, {"-0", 0}, {"-0.5", 0},   {"+", 0},
+    {"-", 0},       {".", 0},    {"--5", 0},           {"1.2.3", 1},   {"5.", 5}, {"1.E2", 100}, {"7-3", 7},
 };
 INSTANTIATE_TEST_SUITE_P(BlanksAndSigns, TextToNumberTable, ::testing::ValuesIn(kBlanksAndSigns));
 
@@ -111,7 +99,7 @@ const std::vector<ParseCase> kExponents = {
     {"2.147483648E9", std::nullopt},
     {"-2.147483648E9", kMin},
     {"1E308", std::nullopt},
-    {"1E400", std::nullopt},  // beyond double
+    {"1E400", std::nullopt}, // beyond double
     {"1E-400", 0},
 };
 INSTANTIATE_TEST_SUITE_P(Exponents, TextToNumberTable, ::testing::ValuesIn(kExponents));
@@ -149,12 +137,7 @@ struct TextCase {
 TEST(NumberToText, PlainDecimalDigits)
 {
     const std::vector<TextCase> cases = {
-        {0, "0"},
-        {-5, "-5"},
-        {135, "135"},
-        {1000000, "1000000"},
-        {kMax, "2147483647"},
-        {kMin, "-2147483648"},
+        {0, "0"}, {-5, "-5"}, {135, "135"}, {1000000, "1000000"}, {kMax, "2147483647"}, {kMin, "-2147483648"},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(NumberToText(c.value), c.text) << "value " << c.value;

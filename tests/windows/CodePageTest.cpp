@@ -33,7 +33,7 @@ public:
 struct FieldCase {
     const char* label;
     Bytes field;
-    std::string expected;  // UTF-8
+    std::string expected; // UTF-8
 };
 
 TEST(AnsiFieldToTextOnWindows, ConvertsWithTheSystemCodePage)

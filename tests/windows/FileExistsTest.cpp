@@ -16,15 +16,15 @@ using test::WinGameDir;
 constexpr DWORD kNoAttributes = 0;
 
 struct Entry {
-    std::wstring name;  // as created on disk
+    std::wstring name; // as created on disk
     bool folder = false;
-    DWORD attributes = kNoAttributes;  // set after creating
+    DWORD attributes = kNoAttributes; // set after creating
 };
 
 struct ExistsCase {
     const char* label;
-    std::vector<Entry> entries;  // created in order, folders before what is in them
-    const char* asked;           // as the program asks for it
+    std::vector<Entry> entries; // created in order, folders before what is in them
+    const char* asked;          // as the program asks for it
     bool expected;
 };
 
@@ -35,27 +35,41 @@ TEST(FileExistsOnWindows, LeavesOutHiddenSystemAndFolderEntries)
         {"plain file", {{L"Save.001"}}, "Save.001", true},
         {"read-only file", {{L"Save.001", false, FILE_ATTRIBUTE_READONLY}}, "Save.001", true},
         {"archive file", {{L"Save.001", false, FILE_ATTRIBUTE_ARCHIVE}}, "Save.001", true},
-        {"read-only archive file", {{L"Save.001", false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE}},
-         "Save.001", true},
+        {"read-only archive file",
+         {{L"Save.001", false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE}},
+         "Save.001",
+         true},
         {"hidden file", {{L"Save.001", false, FILE_ATTRIBUTE_HIDDEN}}, "Save.001", false},
         {"system file", {{L"Save.001", false, FILE_ATTRIBUTE_SYSTEM}}, "Save.001", false},
-        {"hidden system file", {{L"Save.001", false, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}, "Save.001",
+        {"hidden system file",
+         {{L"Save.001", false, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}},
+         "Save.001",
          false},
-        {"hidden read-only file", {{L"Save.001", false, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY}}, "Save.001",
+        {"hidden read-only file",
+         {{L"Save.001", false, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY}},
+         "Save.001",
          false},
         {"folder of that name", {{L"Save.001", true}}, "Save.001", false},
         {"missing file", {{L"Save.002"}}, "Save.001", false},
         {"empty folder", {}, "Save.001", false},
         {"item table", {{L"data", true}, {L"data\\item.itm"}}, "data\\item.itm", true},
-        {"read-only item table", {{L"data", true}, {L"data\\item.itm", false, FILE_ATTRIBUTE_READONLY}},
-         "data\\item.itm", true},
-        {"hidden item table", {{L"data", true}, {L"data\\item.itm", false, FILE_ATTRIBUTE_HIDDEN}}, "data\\item.itm",
+        {"read-only item table",
+         {{L"data", true}, {L"data\\item.itm", false, FILE_ATTRIBUTE_READONLY}},
+         "data\\item.itm",
+         true},
+        {"hidden item table",
+         {{L"data", true}, {L"data\\item.itm", false, FILE_ATTRIBUTE_HIDDEN}},
+         "data\\item.itm",
          false},
-        {"system item table", {{L"data", true}, {L"data\\item.itm", false, FILE_ATTRIBUTE_SYSTEM}}, "data\\item.itm",
+        {"system item table",
+         {{L"data", true}, {L"data\\item.itm", false, FILE_ATTRIBUTE_SYSTEM}},
+         "data\\item.itm",
          false},
         // Only the last part is filtered; a hidden game folder still holds the table.
-        {"item table in a hidden folder", {{L"data", true, FILE_ATTRIBUTE_HIDDEN}, {L"data\\item.itm"}},
-         "data\\item.itm", true},
+        {"item table in a hidden folder",
+         {{L"data", true, FILE_ATTRIBUTE_HIDDEN}, {L"data\\item.itm"}},
+         "data\\item.itm",
+         true},
         {"item.itm is a folder", {{L"data", true}, {L"data\\item.itm", true}}, "data\\item.itm", false},
         {"no data folder", {{L"item.itm"}}, "data\\item.itm", false},
         {"data is a file", {{L"data"}}, "data\\item.itm", false},
@@ -78,7 +92,7 @@ TEST(FileExistsOnWindows, LeavesOutHiddenSystemAndFolderEntries)
 
 struct CaseSpelling {
     const char* label;
-    std::wstring folder;  // empty: none
+    std::wstring folder; // empty: none
     std::wstring file;
     const char* asked;
 };

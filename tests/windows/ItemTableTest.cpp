@@ -24,7 +24,7 @@ struct TableSpelling {
 void PrintTo(const TableSpelling& spelling, std::ostream* out)
 {
     for (const wchar_t* c = spelling.file; *c != L'\0'; ++c) {
-        *out << static_cast<char>(*c);  // the names here are ASCII
+        *out << static_cast<char>(*c); // the names here are ASCII
     }
 }
 
@@ -36,7 +36,7 @@ TEST_P(ItemTableSpelledOnDisk, LoadsWholeThroughTheGamesName)
 {
     const TableSpelling spelling = GetParam();
     WinGameDir dir;
-    Bytes table = test::RandomBytes(test::kItemTableBytes + 10, 136);  // 10 bytes past the table are ignored
+    Bytes table = test::RandomBytes(test::kItemTableBytes + 10, 136); // 10 bytes past the table are ignored
     test::PutBytes(table, 0, "\r\n\x1a\n");
     test::PutBytes(table, test::ItemNameOffset(0), std::string("\xB0\xA1\0\r\n\x1a", 6));
     test::PutBytes(table, test::ItemNameOffset(1), std::string("\xC8\xAB\xB1\xE6\xB5\xBF\0", 7));

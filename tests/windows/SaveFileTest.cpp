@@ -39,7 +39,7 @@ Bytes BuildFixture()
     bytes.insert(bytes.end(), trailing.begin(), trailing.end());
 
     test::PutInt32(bytes, at.money, 0x0A0D1A0A);
-    test::PutInt32(bytes, at.items + 4, 0x1A);  // the first item's amount
+    test::PutInt32(bytes, at.items + 4, 0x1A); // the first item's amount
     // "카르벤", its end, and bytes after the end that must come back as they were.
     test::PutBytes(bytes, at.characters[0].name, std::string("\xC4\xAB\xB8\xA3\xBA\xA5\0", 7));
     PutTextModeBytes(bytes, at.characters[0].name + 7);
@@ -94,8 +94,7 @@ TEST_P(SaveFileSpelledOnDisk, IsReadAndWrittenByteForByte)
     EXPECT_EQ(dir.entries(), std::vector<std::wstring>{onDisk});
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, SaveFileSpelledOnDisk,
-                         ::testing::Values(L"Save.001", L"SAVE.001", L"save.001"));
+INSTANTIATE_TEST_SUITE_P(Spellings, SaveFileSpelledOnDisk, ::testing::Values(L"Save.001", L"SAVE.001", L"save.001"));
 
 TEST(SaveFileOnWindows, AReadOnlyFileLoadsButIsNotSavedOver)
 {
@@ -119,7 +118,7 @@ TEST(SaveFileOnWindows, AReadOnlyFileLoadsButIsNotSavedOver)
 
 struct LockCase {
     const char* label;
-    DWORD share;  // what the other program lets others do while it has the file open
+    DWORD share; // what the other program lets others do while it has the file open
     bool loads;
 };
 
@@ -140,8 +139,8 @@ TEST(SaveFileOnWindows, AFileHeldOpenByAnotherProgramIsNeverHalfWritten)
         ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok) << c.label;
 
         const std::wstring path = dir.path() + L"\\Save.001";
-        HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+        HANDLE held =
+            CreateFileW(path.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.label;
 
         SaveGame reloaded;

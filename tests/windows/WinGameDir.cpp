@@ -8,8 +8,8 @@ namespace {
 
 std::string Narrow(const std::wstring& text)
 {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
     return out;
@@ -59,8 +59,7 @@ void ThrowLastError(const std::string& what, const std::wstring& name)
     throw std::runtime_error(what + " " + Narrow(name) + ": Win32 error " + std::to_string(GetLastError()));
 }
 
-WinGameDir::WinGameDir()
-    : m_previous(CurrentDirectory())
+WinGameDir::WinGameDir() : m_previous(CurrentDirectory())
 {
     wchar_t temp[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
@@ -69,7 +68,7 @@ WinGameDir::WinGameDir()
     }
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::wstring candidate = std::wstring(temp) + L"karben-win-" + std::to_wstring(GetCurrentProcessId()) +
-                                       L"-" + std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
+            L"-" + std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
         if (CreateDirectoryW(candidate.c_str(), nullptr)) {
             m_path = candidate;
             if (!SetCurrentDirectoryW(m_path.c_str())) {
@@ -94,8 +93,8 @@ std::wstring WinGameDir::full(const std::wstring& name) const
 
 void WinGameDir::writeFile(const std::wstring& name, std::span<const std::uint8_t> bytes) const
 {
-    HANDLE file = CreateFileW(full(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(full(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         ThrowLastError("cannot create fixture", name);
     }

@@ -83,7 +83,7 @@ void readStep(benchmark::State& state, std::size_t sizeIndex)
     SaveGame game;
     std::int32_t previous = 0;
     for (auto _ : state) {
-        if (const Status read = ReadSaveFile(file, game, previous); !read) {
+        if (const Status read = ReadSaveStep(file, game, previous); !read) {
             skip(state, read.message);
             break;
         }
@@ -111,12 +111,12 @@ void writeStep(benchmark::State& state, std::size_t sizeIndex)
     const std::string file = CoreStepFile(sizeIndex);
     SaveGame game;
     std::int32_t previous = 0;
-    if (const Status read = ReadSaveFile(file, game, previous); !read) {
+    if (const Status read = ReadSaveStep(file, game, previous); !read) {
         skip(state, read.message);
         return;
     }
     for (auto _ : state) {
-        if (const Status written = WriteSaveFile(file, game); !written) {
+        if (const Status written = WriteSaveStep(file, game); !written) {
             skip(state, written.message);
             break;
         }

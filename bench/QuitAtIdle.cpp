@@ -5,6 +5,7 @@
 // editor's menu entry for that slot is used first, and the program ends at
 // the next idle moment after the load.
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -15,8 +16,8 @@
 #include <cstring>
 
 #ifdef KARBEN_BENCH_EDITOR
-#include "editor/FormLayer.h"
 #include "editor/KarbenEditor.h"
+#include "editor/Messages.h"
 #endif
 
 namespace {
@@ -85,7 +86,7 @@ void waitForWindow()
         std::fputs("bench: the shown window is not the editor\n", stderr);
         std::exit(3);
     }
-    editor->onMnuOpenFileClick(KARBEN_BENCH_OPEN_SLOT - 1);
+    editor->findChild<QAction*>(QStringLiteral("mnuOpenFile(%1)").arg(KARBEN_BENCH_OPEN_SLOT - 1))->trigger();
 #endif
     quitAfterIdleTurns(2);
 }
@@ -94,7 +95,7 @@ void startWatching()
 {
 #ifdef KARBEN_BENCH_EDITOR
     // A message box would wait for a click forever.
-    (void)karben::form::setMessageSink([](QWidget*, const QString& text, const QString&) {
+    (void)karben::setMessageSink([](QWidget*, const QString& text, const QString&) {
         std::fprintf(stderr, "bench: unexpected message: %s\n", text.toUtf8().constData());
         std::exit(3);
     });

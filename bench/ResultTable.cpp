@@ -128,13 +128,13 @@ std::vector<Row> rows()
     std::vector<Row> table;
     for (std::size_t k = 0; k < kCoreSizes.size(); ++k) {
         const std::string size = sizeText(kCoreSizes[k].bytes);
-        table.push_back({"read step (ReadSaveFile), " + size + " save",
+        table.push_back({"read step (ReadSaveStep), " + size + " save",
                          {CoreName("read_step", k)},
                          "plain read",
                          {CoreName("plain_read", k)},
                          Kind::Throughput,
                          {}});
-        table.push_back({"write step (WriteSaveFile), " + size + " save",
+        table.push_back({"write step (WriteSaveStep), " + size + " save",
                          {CoreName("write_step", k)},
                          "plain in-place write + fsync",
                          {CoreName("plain_write", k)},

@@ -6,8 +6,10 @@
 
 #include "editor/FormLayer.h"
 #include "editor/KarbenEditor.h"
+#include "editor/Messages.h"
 #include "savedata/SaveFile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -76,10 +78,10 @@ Control* control(const KarbenEditor& editor, const QString& name)
 class MessageCatcher {
 public:
     MessageCatcher()
-        : m_previous(form::setMessageSink(
-              [this](QWidget*, const QString& text, const QString&) { m_text = text.toStdString(); }))
+        : m_previous(
+              setMessageSink([this](QWidget*, const QString& text, const QString&) { m_text = text.toStdString(); }))
     {}
-    ~MessageCatcher() { (void)form::setMessageSink(std::move(m_previous)); }
+    ~MessageCatcher() { (void)setMessageSink(std::move(m_previous)); }
     MessageCatcher(const MessageCatcher&) = delete;
     MessageCatcher& operator=(const MessageCatcher&) = delete;
 
@@ -87,8 +89,14 @@ public:
 
 private:
     std::string m_text;
-    form::MessageSink m_previous;
+    MessageSink m_previous;
 };
+
+// The menu entry, as the user picks it.
+void openSlot(KarbenEditor& editor, std::size_t slotIndex)
+{
+    editor.findChild<QAction*>(QStringLiteral("mnuOpenFile(%1)").arg(slotIndex))->trigger();
+}
 
 void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
 {
@@ -97,7 +105,7 @@ void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
         const Clock::time_point start = Clock::now();
-        editor->onMnuOpenFileClick(static_cast<int>(slotIndex)); // FileExists, then LoadSaveFile
+        openSlot(*editor, slotIndex); // FileExists, then LoadSaveFile
         settle();
         state.SetIterationTime(secondsSince(start));
         if (!messages.text().empty() || editor->saveGame().ItemCount != rows) {
@@ -158,7 +166,7 @@ std::unique_ptr<KarbenEditor> loadedEditor(benchmark::State& state, std::size_t 
         state.SkipWithError("the editor did not start (item table?)");
         return nullptr;
     }
-    editor->onMnuOpenFileClick(static_cast<int>(slotIndex));
+    openSlot(*editor, slotIndex);
     settle();
     if (!messages.text().empty() || editor->saveGame().ItemCount != kWindowRows.at(slotIndex)) {
         state.SkipWithError(("load failed: " + messages.text()).c_str());
@@ -175,7 +183,7 @@ void writeSaveFile(benchmark::State& state, std::size_t slotIndex)
         return;
     }
     for (auto _ : state) {
-        editor->onCommand2Click(); // WriteSaveFile: collect every box, then the write step
+        editor->findChild<QPushButton*>(QStringLiteral("Command2"))->click(); // WriteSaveFile
         if (!messages.text().empty()) {
             state.SkipWithError(("save failed: " + messages.text()).c_str());
             break;
@@ -189,12 +197,12 @@ void writeStepOf(benchmark::State& state, std::size_t slotIndex)
     const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
     SaveGame game;
     std::int32_t previous = 0;
-    if (const Status read = ReadSaveFile(file, game, previous); !read) {
+    if (const Status read = ReadSaveStep(file, game, previous); !read) {
         state.SkipWithError(read.message.c_str());
         return;
     }
     for (auto _ : state) {
-        if (const Status written = WriteSaveFile(file, game); !written) {
+        if (const Status written = WriteSaveStep(file, game); !written) {
             state.SkipWithError(written.message.c_str());
             break;
         }

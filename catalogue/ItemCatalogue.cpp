@@ -1,7 +1,7 @@
 #include "catalogue/ItemCatalogue.h"
 
+#include "fileio/FileIo.h"
 #include "textconv/AnsiText.h"
-#include "textconv/FileIo.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 // model, the collect step takes them back.
 
 #include "editor/BoxText.h"
+#include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
 #include "textconv/AnsiText.h"
 
@@ -15,7 +16,7 @@ namespace karben {
 
 namespace {
 
-constexpr int kShownValues = static_cast<int>(layout::kShownValueCount);
+using controls::kValuesPerPanel;
 
 // Characters beyond the panels are not shown and keep their values.
 int shownCharacters(const SaveGame& game, int panels)
@@ -38,8 +39,8 @@ void KarbenEditor::showCharacterPanels()
         QGroupBox* frame = m_frame1.at(panel);
         frame->show();
         frame->setTitle(QString::fromStdString(AnsiFieldToText(character.Name)));
-        for (int value = 0; value < kShownValues; ++value) {
-            m_txtVal1.at(txtVal1Index(panel, value))
+        for (int value = 0; value < kValuesPerPanel; ++value) {
+            m_txtVal1.at(controls::txtVal1(panel, value))
                 ->setText(numberText(character.Stats.Values[static_cast<std::size_t>(value)]));
         }
     }
@@ -50,18 +51,19 @@ QString KarbenEditor::collectCharacterPanels(SaveGame& game) const
     const QString moneyText = m_text1->text();
     const std::optional<std::int32_t> money = boxNumber(moneyText);
     if (!money) {
-        return refusedNumberMessage(QStringLiteral("\"%1\"").arg(m_label1.at(50)->text()), moneyText);
+        return refusedNumberMessage(QStringLiteral("\"%1\"").arg(m_label1.at(controls::kMoneyLabel)->text()),
+                                    moneyText);
     }
     game.Header.Money = *money;
 
     const int shown = shownCharacters(game, m_frame1.size());
     for (int panel = 0; panel < shown; ++panel) {
         auto& values = game.Characters[static_cast<std::size_t>(panel)].Stats.Values;
-        for (int value = 0; value < kShownValues; ++value) {
-            const QString text = m_txtVal1.at(txtVal1Index(panel, value))->text();
+        for (int value = 0; value < kValuesPerPanel; ++value) {
+            const QString text = m_txtVal1.at(controls::txtVal1(panel, value))->text();
             const std::optional<std::int32_t> number = boxNumber(text);
             if (!number) {
-                const QString caption = m_label1.at(kShownValues * panel + value)->text();
+                const QString caption = m_label1.at(controls::label1(panel, value))->text();
                 // Two captions appear twice in a panel, so the place is named too.
                 return refusedNumberMessage(
                     QStringLiteral("캐릭터 %1 \"%2\"(위에서 %3번째)").arg(panel + 1).arg(caption).arg(value + 1), text);

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPalette>
 
 #include <cmath>
@@ -20,12 +19,6 @@ QHash<const QWidget*, TwipsRect>& twipsTable()
 {
     static QHash<const QWidget*, TwipsRect> table;
     return table;
-}
-
-MessageSink& currentSink()
-{
-    static MessageSink sink;
-    return sink;
 }
 
 void applyGeometry(QWidget* widget, const TwipsRect& rect)
@@ -180,22 +173,6 @@ QLabel* copyControl(QLabel* original, int twipsDown)
     copy->setText(original->text());
     copy->setAlignment(original->alignment());
     return copy;
-}
-
-void showMessage(QWidget* parent, const QString& text, const QString& title)
-{
-    const QString shownTitle = title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title;
-    if (const MessageSink& sink = currentSink()) {
-        sink(parent, text, shownTitle);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, shownTitle, text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-MessageSink setMessageSink(MessageSink sink)
-{
-    return std::exchange(currentSink(), std::move(sink));
 }
 
 } // namespace karben::form

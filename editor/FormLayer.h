@@ -1,8 +1,7 @@
 #pragma once
 
 // A thin layer over Qt Widgets for a form laid out in twips: each control keeps
-// its rectangle in twips, control arrays are addressed by index with gaps, and
-// every message box goes through one function that tests can replace.
+// its rectangle in twips, and control arrays are addressed by index with gaps.
 
 #include <QColor>
 #include <QFont>
@@ -10,7 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <map>
 #include <utility>
 
@@ -116,12 +114,5 @@ private:
     QString m_name;
     std::map<int, Control*> m_elements;
 };
-
-// Every message box: OK only, no icon. An empty title means the program's.
-using MessageSink = std::function<void(QWidget* parent, const QString& text, const QString& title)>;
-inline constexpr char kProgramTitle[] = "카르벤 에디터";
-void showMessage(QWidget* parent, const QString& text, const QString& title = {});
-// Replaces the modal box (tests); an empty sink restores it. Returns the old one.
-MessageSink setMessageSink(MessageSink sink);
 
 } // namespace karben::form

@@ -23,7 +23,7 @@ namespace karben {
 
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
-// item rows in ItemRows.cpp.
+// item rows in ItemRows.cpp; messages and questions go through Messages.h.
 class KarbenEditor : public QMainWindow {
     Q_OBJECT
 
@@ -36,17 +36,6 @@ public:
     // window must not be shown (the program ends).
     [[nodiscard]] bool runLoad();
 
-    // The event handlers, public so that tests can drive them like the user.
-    void onMnuOpenFileClick(int index);
-    void onCommand1Click();
-    void onCommand2Click();
-    void onCboItemClick(int index);
-    void onVScroll1Change();
-
-    // Box j of panel i is txtVal1(13 * i + j): indices 10 to 12 of each
-    // panel have no box.
-    [[nodiscard]] static constexpr int txtVal1Index(int panel, int value) { return 13 * panel + value; }
-
     // "Save.001" for slot 1.
     [[nodiscard]] static std::string SlotFileName(int slot);
 
@@ -58,7 +47,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The event handlers; the controls' signals call them.
+    void onMnuOpenFileClick(int index);
+    void onCommand1Click();
+    void onCommand2Click();
+    void onCboItemClick(int index);
+    void onVScroll1Change();
+
     // WindowLayout.cpp
+    void createLayout();
     void createMenu();
     void createCharacterPanels(QWidget* client);
     void createItemPanel(QWidget* client);

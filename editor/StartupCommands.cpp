@@ -2,9 +2,11 @@
 // every save go through.
 
 #include "editor/BoxText.h"
+#include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
+#include "editor/Messages.h"
+#include "fileio/FileExists.h"
 #include "savedata/SaveFile.h"
-#include "textconv/GamePath.h"
 #include "textconv/NumberText.h"
 
 #include <QComboBox>
@@ -36,11 +38,11 @@ std::string KarbenEditor::SlotFileName(int slot)
 bool KarbenEditor::runLoad()
 {
     if (!FileExists(kItemTableName)) {
-        form::showMessage(this, QStringLiteral("data\\item.itm not found!!"));
+        showMessage(this, QStringLiteral("data\\item.itm not found!!"));
         return false;
     }
     if (const Status loaded = LoadItemCatalogue(m_itemCatalogue); !loaded) {
-        form::showMessage(this, fromCore(loaded.message));
+        showMessage(this, fromCore(loaded.message));
         return false;
     }
 
@@ -87,16 +89,16 @@ void KarbenEditor::onCommand2Click()
 
 void KarbenEditor::showMissingSaveFile(const std::string& file)
 {
-    form::showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(fromCore(file)),
-                      QString::fromUtf8(form::kProgramTitle));
+    showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(fromCore(file)),
+                QString::fromUtf8(kProgramTitle));
 }
 
 void KarbenEditor::LoadSaveFile(const std::string& file)
 {
     // A refused read leaves the model as it was, so the window stays on the
     // previous file: rows, panels, title and CurrentFile alike.
-    if (const Status read = ReadSaveFile(file, m_saveGame, m_previousItemCount); !read) {
-        form::showMessage(this, fromCore(read.message));
+    if (const Status read = ReadSaveStep(file, m_saveGame, m_previousItemCount); !read) {
+        showMessage(this, fromCore(read.message));
         return;
     }
     m_currentFile = file;
@@ -105,7 +107,7 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     showCharacterPanels();
 
     setWindowTitle(QString::fromUtf8(kLoadedTitlePrefix) + fromCore(m_currentFile) + QLatin1Char(']'));
-    m_label1.at(50)->show();
+    m_label1.at(controls::kMoneyLabel)->show();
     m_text1->show();
     // A negative count has no rows either.
     m_frame2->setVisible(m_saveGame.ItemCount > 0);
@@ -114,12 +116,12 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
 
     const int panels = m_frame1.size();
     if (m_saveGame.CharacterCount > panels) {
-        form::showMessage(this,
-                          QStringLiteral("이 세이브 파일에는 캐릭터가 %1명 있습니다. 처음 %2명만 보이며, "
-                                         "보이지 않는 %3명은 읽은 값 그대로 저장됩니다.")
-                              .arg(m_saveGame.CharacterCount)
-                              .arg(panels)
-                              .arg(m_saveGame.CharacterCount - panels));
+        showMessage(this,
+                    QStringLiteral("이 세이브 파일에는 캐릭터가 %1명 있습니다. 처음 %2명만 보이며, "
+                                   "보이지 않는 %3명은 읽은 값 그대로 저장됩니다.")
+                        .arg(m_saveGame.CharacterCount)
+                        .arg(panels)
+                        .arg(m_saveGame.CharacterCount - panels));
     }
 }
 
@@ -133,13 +135,13 @@ void KarbenEditor::WriteSaveFile()
         refusal = CollectItemRows(collected);
     }
     if (!refusal.isEmpty()) {
-        form::showMessage(this, refusal);
+        showMessage(this, refusal);
         return;
     }
     m_saveGame = std::move(collected);
 
-    if (const Status written = ::karben::WriteSaveFile(m_currentFile, m_saveGame); !written) {
-        form::showMessage(this, fromCore(written.message));
+    if (const Status written = WriteSaveStep(m_currentFile, m_saveGame); !written) {
+        showMessage(this, fromCore(written.message));
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "editor/KarbenEditor.h"
 
+#include "editor/ControlIndex.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,8 +33,8 @@ constexpr int kClientHeight = 429; // 6435 twips
 constexpr qreal kLargePoints = 20.25;
 constexpr qreal kDefaultPoints = 9;
 
-constexpr int kPanelCount = 5;
-constexpr int kValuesPerPanel = 10;
+using controls::kPanelCount;
+using controls::kValuesPerPanel;
 
 constexpr std::array<const char*, kValuesPerPanel> kValueCaptions = {
     "현재 HP", "최대 HP", "현재 AP", "현재 AP", "현재 XP", "현재 XP", "경험치", "ATT", "DEF", "DEX"};
@@ -67,10 +69,7 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsRect& re
 
 } // namespace
 
-KarbenEditor::KarbenEditor(QWidget* parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint)
+void KarbenEditor::createLayout()
 {
     // Fonts that name 굴림 must find its substitutes, so these come first.
     form::installFontSubstitutes();
@@ -93,13 +92,11 @@ KarbenEditor::KarbenEditor(QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-KarbenEditor::~KarbenEditor() = default;
-
 void KarbenEditor::createMenu()
 {
     m_mnuOpen = menuBar()->addMenu(QStringLiteral("파일 열기"));
     m_mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
-    for (int index = 0; index < 6; ++index) {
+    for (int index = 0; index < controls::kSlotCount; ++index) {
         QAction* entry = m_mnuOpen->addAction(QStringLiteral("%1번 세이브파일 열기").arg(index + 1));
         m_mnuOpenFile.add(index, entry);
         connect(entry, &QAction::triggered, this, [this, index] { onMnuOpenFileClick(index); });
@@ -116,9 +113,10 @@ void KarbenEditor::createCharacterPanels(QWidget* client)
         m_frame1.add(panel, frame);
 
         for (int value = 0; value < kValuesPerPanel; ++value) {
-            m_txtVal1.add(txtVal1Index(panel, value), makeTextBox(frame, {}, {840, valueTop(panel, value), 765, 270}));
+            m_txtVal1.add(controls::txtVal1(panel, value),
+                          makeTextBox(frame, {}, {840, valueTop(panel, value), 765, 270}));
             const int labelTop = kLabelTopPanels01[value] + kLabelShift[panel];
-            m_label1.add(kValuesPerPanel * panel + value,
+            m_label1.add(controls::label1(panel, value),
                          makeLabel(frame, kValueCaptions[value], {105, labelTop, 690, 165}, Qt::AlignRight));
         }
     }
@@ -184,7 +182,7 @@ void KarbenEditor::createMoneyAndButtons(QWidget* client)
     money->setFont(large);
     form::autoSizeLabel(money);
     money->hide();
-    m_label1.add(50, money);
+    m_label1.add(controls::kMoneyLabel, money);
 
     m_text1 = makeTextBox(client, {}, {7080, 4350, 1935, 525});
     m_text1->setObjectName(QStringLiteral("Text1"));
@@ -222,7 +220,7 @@ void KarbenEditor::setDesignTabOrder()
     std::vector<QWidget*> order = {m_text1, m_command1, m_command2};
     for (int panel = 0; panel < kPanelCount; ++panel) {
         for (int value = 0; value < kValuesPerPanel; ++value) {
-            order.push_back(m_txtVal1.at(txtVal1Index(panel, value)));
+            order.push_back(m_txtVal1.at(controls::txtVal1(panel, value)));
         }
     }
     order.insert(order.end(), {m_vScroll1, m_cboItem.at(0), m_txtItemName.at(0), m_txtItemAmount.at(0)});

@@ -1,6 +1,6 @@
 #include "savedata/SaveFile.h"
 
-#include "textconv/FileIo.h"
+#include "fileio/FileIo.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ constexpr std::size_t kMaxSaveFileSize = std::size_t{256} << 20;
 
 } // namespace
 
-Status ReadSaveFile(std::string_view currentFile, SaveGame& saveGame, std::int32_t& previousItemCount)
+Status ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32_t& previousItemCount)
 {
     ReadResult read = ReadFilePrefix(currentFile, kMaxSaveFileSize);
     if (!read.status) {
@@ -34,7 +34,7 @@ Status ReadSaveFile(std::string_view currentFile, SaveGame& saveGame, std::int32
     return Status::success();
 }
 
-Status WriteSaveFile(std::string_view currentFile, const SaveGame& saveGame)
+Status WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame)
 {
     if (!IsConsistent(saveGame)) {
         return Status::failure(std::string(currentFile) + ": 저장할 내용의 항목 수가 맞지 않아 저장하지 않았습니다.");

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "fileio/Status.h"
 #include "savedata/SaveLayout.h"
-#include "textconv/Status.h"
 
 #include <array>
 #include <cstdint>

@@ -14,15 +14,27 @@ QString SlotName(int slot)
 
 EditorTest::EditorTest()
 {
-    m_previousSink = form::setMessageSink([this](QWidget*, const QString& text, const QString& title) {
+    m_previousSink = setMessageSink([this](QWidget*, const QString& text, const QString& title) {
         m_messages.push_back({text, title});
+    });
+    m_previousQuestionSink = setQuestionSink([this](QWidget*, const Question& question) {
+        m_questions.push_back(question);
+        if (m_answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << question.text.toStdString();
+            return question.defaultAnswer;
+        }
+        const Answer answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
     });
 }
 
 EditorTest::~EditorTest()
 {
     m_editor.reset();
-    (void)form::setMessageSink(std::move(m_previousSink));
+    (void)setMessageSink(std::move(m_previousSink));
+    (void)setQuestionSink(std::move(m_previousQuestionSink));
+    EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " queued answers were never asked for";
 }
 
 KarbenEditor& EditorTest::startEditor(bool writeItemTable)
@@ -96,6 +108,11 @@ void EditorTest::pickItem(int row, int id)
 std::vector<CaughtMessage> EditorTest::takeMessages()
 {
     return std::exchange(m_messages, {});
+}
+
+std::vector<Question> EditorTest::takeQuestions()
+{
+    return std::exchange(m_questions, {});
 }
 
 } // namespace karben::test

@@ -6,6 +6,7 @@
 #include "SaveFixture.h"
 #include "editor/FormLayer.h"
 #include "editor/KarbenEditor.h"
+#include "editor/Messages.h"
 #include "support/TempGameDir.h"
 
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -62,12 +64,21 @@ protected:
     // Takes the messages caught so far.
     [[nodiscard]] std::vector<CaughtMessage> takeMessages();
 
+    // The answer to the next question the window asks. A question with no
+    // answer queued fails the test and gets the question's default answer.
+    void answerNext(Answer answer) { m_answers.push_back(answer); }
+    // Takes the questions asked so far.
+    [[nodiscard]] std::vector<Question> takeQuestions();
+
     std::vector<CaughtMessage> m_messages;
+    std::vector<Question> m_questions;
+    std::deque<Answer> m_answers;
     TempGameDir m_dir;
     std::unique_ptr<KarbenEditor> m_editor;
 
 private:
-    form::MessageSink m_previousSink;
+    MessageSink m_previousSink;
+    QuestionSink m_previousQuestionSink;
 };
 
 [[nodiscard]] QString SlotName(int slot);

@@ -44,7 +44,7 @@ Loaded LoadFixture(const TempGameDir& dir, const SaveShape& shape, std::uint32_t
     loaded.shape = shape;
     loaded.bytes = test::BuildSave(shape, seed);
     dir.writeFile("Save.001", loaded.bytes);
-    const Status status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount);
+    const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount);
     EXPECT_TRUE(status.ok) << status.message;
     loaded.previousItemCount = 4242; // any value; a refused load must keep it
     return loaded;
@@ -56,7 +56,7 @@ void ExpectUnchanged(const Loaded& loaded, const char* label)
     EXPECT_EQ(loaded.previousItemCount, 4242) << label;
 }
 
-TEST(ReadSaveFile, PreviousItemCountIsTheCountOfTheLoadBefore)
+TEST(ReadSaveStep, PreviousItemCountIsTheCountOfTheLoadBefore)
 {
     TempGameDir dir;
     dir.writeFile("Save.001", test::BuildSave(ItemsOnly(7), 1));
@@ -76,19 +76,19 @@ TEST(ReadSaveFile, PreviousItemCountIsTheCountOfTheLoadBefore)
     SaveGame game;
     std::int32_t previousItemCount = 0;
     for (const Step& step : steps) {
-        ASSERT_TRUE(ReadSaveFile(step.file, game, previousItemCount).ok) << step.file;
+        ASSERT_TRUE(ReadSaveStep(step.file, game, previousItemCount).ok) << step.file;
         EXPECT_EQ(previousItemCount, step.previous) << step.file;
         EXPECT_EQ(game.ItemCount, step.itemCount) << step.file;
     }
 }
 
-TEST(ReadSaveFile, AMissingFileIsRefusedAndNotCreated)
+TEST(ReadSaveStep, AMissingFileIsRefusedAndNotCreated)
 {
     TempGameDir dir;
     Loaded loaded = LoadFixture(dir, kSmallShape, 10);
     fs::remove(dir.path() / "Save.001");
 
-    const Status status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount);
+    const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount);
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
     EXPECT_FALSE(dir.exists("Save.001"));
@@ -97,7 +97,7 @@ TEST(ReadSaveFile, AMissingFileIsRefusedAndNotCreated)
 
 // Cut at each field's start, one byte into it and one byte before it: the
 // empty file (what a re-read finds after the game deleted the slot) included.
-TEST(ReadSaveFile, AFileCutShortAnywhereKeepsThePreviousModel)
+TEST(ReadSaveStep, AFileCutShortAnywhereKeepsThePreviousModel)
 {
     TempGameDir dir;
     const test::SaveOffsets at = test::OffsetsOf(kSmallShape);
@@ -120,14 +120,14 @@ TEST(ReadSaveFile, AFileCutShortAnywhereKeepsThePreviousModel)
     const Bytes whole = test::BuildSave(kSmallShape, 12);
     for (const std::size_t length : lengths) {
         dir.writeFile("Save.001", std::span(whole).first(length));
-        const Status status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount);
+        const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount);
         EXPECT_FALSE(status.ok) << "accepted " << length << " of " << at.end << " bytes";
         EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
         ExpectUnchanged(loaded, ("cut at " + std::to_string(length)).c_str());
     }
 }
 
-TEST(ReadSaveFile, HugeCountsAreRefusedAndKeepThePreviousModel)
+TEST(ReadSaveStep, HugeCountsAreRefusedAndKeepThePreviousModel)
 {
     struct Case {
         const char* label;
@@ -148,20 +148,20 @@ TEST(ReadSaveFile, HugeCountsAreRefusedAndKeepThePreviousModel)
         test::PutInt32(bytes, c.countAt, c.count);
         dir.writeFile("Save.001", bytes);
         Status status;
-        ASSERT_NO_THROW(status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount)) << c.label;
+        ASSERT_NO_THROW(status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount)) << c.label;
         EXPECT_FALSE(status.ok) << c.label;
         ExpectUnchanged(loaded, c.label);
     }
 }
 
-TEST(ReadSaveFile, AFolderInThePlaceOfTheFileIsRefused)
+TEST(ReadSaveStep, AFolderInThePlaceOfTheFileIsRefused)
 {
     TempGameDir dir;
     Loaded loaded = LoadFixture(dir, kSmallShape, 30);
     fs::remove(dir.path() / "Save.001");
     fs::create_directory(dir.path() / "Save.001");
 
-    const Status status = ReadSaveFile("Save.001", loaded.game, loaded.previousItemCount);
+    const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount);
     EXPECT_FALSE(status.ok);
     EXPECT_FALSE(status.message.empty());
     ExpectUnchanged(loaded, "folder");
@@ -177,11 +177,11 @@ TEST(SaveFile, BothStepsUseAFileSpelledInAnotherCase)
 
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
     EXPECT_TRUE(test::ModelMatchesBytes(game, original, kSmallShape));
 
     game.Header.Money = 777;
-    ASSERT_TRUE(WriteSaveFile("Save.001", game).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", game).ok);
     Bytes expected = original;
     test::PutInt32(expected, 97, 777);
     EXPECT_EQ(dir.readFile("SAVE.001"), expected);
@@ -190,7 +190,7 @@ TEST(SaveFile, BothStepsUseAFileSpelledInAnotherCase)
 #endif
 }
 
-TEST(WriteSaveFile, ADeletedFileIsCreatedWithExactlyTheLayout)
+TEST(WriteSaveStep, ADeletedFileIsCreatedWithExactlyTheLayout)
 {
     TempGameDir dir;
     Bytes onDisk = test::BuildSave(kSmallShape, 50);
@@ -201,15 +201,15 @@ TEST(WriteSaveFile, ADeletedFileIsCreatedWithExactlyTheLayout)
 
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
     fs::remove(dir.path() / "Save.001");
 
-    const Status status = WriteSaveFile("Save.001", game);
+    const Status status = WriteSaveStep("Save.001", game);
     ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(dir.readFile("Save.001"), layout);
 }
 
-TEST(WriteSaveFile, ALongFileKeepsEverythingAfterTheLayout)
+TEST(WriteSaveStep, ALongFileKeepsEverythingAfterTheLayout)
 {
     TempGameDir dir;
     Bytes onDisk = test::BuildSave(kSmallShape, 60);
@@ -220,9 +220,9 @@ TEST(WriteSaveFile, ALongFileKeepsEverythingAfterTheLayout)
 
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
     game.Characters.at(1).Stats.Values[9] = 12345;
-    ASSERT_TRUE(WriteSaveFile("Save.001", game).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", game).ok);
 
     Bytes expected = onDisk;
     test::PutInt32(expected, test::OffsetsOf(kSmallShape).characters[1].values + 4 * 9, 12345);
@@ -233,7 +233,7 @@ TEST(WriteSaveFile, ALongFileKeepsEverythingAfterTheLayout)
 
 // Another program changed the file's shape since the load: writing the old
 // layout over it would mix two saves, so nothing is written.
-TEST(WriteSaveFile, AFileWhoseShapeChangedIsLeftAlone)
+TEST(WriteSaveStep, AFileWhoseShapeChangedIsLeftAlone)
 {
     struct Case {
         const char* label;
@@ -251,11 +251,11 @@ TEST(WriteSaveFile, AFileWhoseShapeChangedIsLeftAlone)
         dir.writeFile("Save.001", full);
         SaveGame game;
         std::int32_t previousItemCount = 0;
-        ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+        ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
         game.Header.Money = 1;
 
         dir.writeFile("Save.001", c.onDisk);
-        const Status status = WriteSaveFile("Save.001", game);
+        const Status status = WriteSaveStep("Save.001", game);
         EXPECT_FALSE(status.ok) << c.label;
         EXPECT_NE(status.message.find("Save.001"), std::string::npos) << c.label << ": " << status.message;
         EXPECT_EQ(dir.readFile("Save.001"), c.onDisk) << c.label;
@@ -264,28 +264,28 @@ TEST(WriteSaveFile, AFileWhoseShapeChangedIsLeftAlone)
 
 // A model whose lists do not match its counts would write a layout of another
 // shape; it is refused before the file is touched.
-TEST(WriteSaveFile, AnInconsistentModelIsNotWritten)
+TEST(WriteSaveStep, AnInconsistentModelIsNotWritten)
 {
     TempGameDir dir;
     const Bytes original = test::BuildSave(kSmallShape, 75);
     dir.writeFile("Save.001", original);
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
     game.Items.emplace_back();
 
-    const Status status = WriteSaveFile("Save.001", game);
+    const Status status = WriteSaveStep("Save.001", game);
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
     EXPECT_EQ(dir.readFile("Save.001"), original);
 
     fs::remove(dir.path() / "Save.001");
-    EXPECT_FALSE(WriteSaveFile("Save.001", game).ok);
+    EXPECT_FALSE(WriteSaveStep("Save.001", game).ok);
     EXPECT_FALSE(dir.exists("Save.001"));
 }
 
 // A save never reports success unless every byte reached the file.
-TEST(WriteSaveFile, FailuresOfTheFileSystemAreReported)
+TEST(WriteSaveStep, FailuresOfTheFileSystemAreReported)
 {
     struct Case {
         const char* label;
@@ -321,11 +321,11 @@ TEST(WriteSaveFile, FailuresOfTheFileSystemAreReported)
         dir.writeFile("Save.001", original);
         SaveGame game;
         std::int32_t previousItemCount = 0;
-        ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok) << c.label;
+        ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok) << c.label;
         game.Header.Money = 5;
 
         c.spoil(dir.path() / "Save.001");
-        const Status status = WriteSaveFile("Save.001", game);
+        const Status status = WriteSaveStep("Save.001", game);
         EXPECT_FALSE(status.ok) << c.label;
         EXPECT_NE(status.message.find("Save.001"), std::string::npos) << c.label << ": " << status.message;
         if (c.fileKept) {

@@ -60,9 +60,9 @@ TEST_P(SaveRoundTrip, ALoadAndASaveWithoutEditsChangeNoByte)
 
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
     ASSERT_TRUE(test::ModelMatchesBytes(game, original, GetParam().shape));
-    const Status saved = WriteSaveFile("Save.001", game);
+    const Status saved = WriteSaveStep("Save.001", game);
     ASSERT_TRUE(saved.ok) << saved.message;
 
     EXPECT_EQ(m_dir.readFile("Save.001"), original);
@@ -85,7 +85,7 @@ TEST_P(SaveRoundTrip, EditingEveryShownValueChangesOnlyItsOwnBytes)
 
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
 
     Bytes expected = original;
     game.Header.Money = 513;
@@ -104,7 +104,7 @@ TEST_P(SaveRoundTrip, EditingEveryShownValueChangesOnlyItsOwnBytes)
             test::PutInt32(expected, at.characters[c].values + 4 * j, value);
         }
     }
-    const Status saved = WriteSaveFile("Save.001", game);
+    const Status saved = WriteSaveStep("Save.001", game);
     ASSERT_TRUE(saved.ok) << saved.message;
 
     const Bytes written = m_dir.readFile("Save.001");

@@ -1,4 +1,4 @@
-#include "textconv/GamePath.h"
+#include "fileio/FileExists.h"
 
 #include "windows/WinGameDir.h"
 

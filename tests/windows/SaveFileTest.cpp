@@ -1,6 +1,6 @@
 #include "savedata/SaveFile.h"
+#include "fileio/FileExists.h"
 #include "textconv/AnsiText.h"
-#include "textconv/GamePath.h"
 
 #include "support/SaveBytes.h"
 #include "windows/WinGameDir.h"
@@ -64,7 +64,7 @@ TEST_P(SaveFileSpelledOnDisk, IsReadAndWrittenByteForByte)
     ASSERT_TRUE(FileExists("Save.001"));
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    const Status read = ReadSaveFile("Save.001", game, previousItemCount);
+    const Status read = ReadSaveStep("Save.001", game, previousItemCount);
     ASSERT_TRUE(read.ok) << read.message;
     EXPECT_EQ(game.Header.Money, 0x0A0D1A0A);
     ASSERT_EQ(game.Items.size(), 2u);
@@ -74,7 +74,7 @@ TEST_P(SaveFileSpelledOnDisk, IsReadAndWrittenByteForByte)
     EXPECT_EQ(game.Characters[0].Extras.size(), 3u);
 
     // Saved as loaded: not one byte differs, the 20 after the layout included.
-    Status written = WriteSaveFile("Save.001", game);
+    Status written = WriteSaveStep("Save.001", game);
     ASSERT_TRUE(written.ok) << written.message;
     EXPECT_EQ(dir.readFile(onDisk), original);
 
@@ -82,7 +82,7 @@ TEST_P(SaveFileSpelledOnDisk, IsReadAndWrittenByteForByte)
     game.Header.Money = 123456789;
     game.Items[1].ItemId = 135;
     game.Characters[1].Stats.Values[9] = -0x0D0A;
-    written = WriteSaveFile("Save.001", game);
+    written = WriteSaveStep("Save.001", game);
     ASSERT_TRUE(written.ok) << written.message;
     Bytes expected = original;
     test::PutInt32(expected, at.money, 123456789);
@@ -105,11 +105,11 @@ TEST(SaveFileOnWindows, AReadOnlyFileLoadsButIsNotSavedOver)
 
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    const Status read = ReadSaveFile("Save.001", game, previousItemCount);
+    const Status read = ReadSaveStep("Save.001", game, previousItemCount);
     ASSERT_TRUE(read.ok) << read.message;
 
     game.Header.Money = 1;
-    const Status written = WriteSaveFile("Save.001", game);
+    const Status written = WriteSaveStep("Save.001", game);
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.message.find("Save.001"), std::string::npos) << written.message;
     EXPECT_EQ(dir.readFile(L"Save.001"), original);
@@ -136,7 +136,7 @@ TEST(SaveFileOnWindows, AFileHeldOpenByAnotherProgramIsNeverHalfWritten)
         dir.writeFile(L"Save.001", original);
         SaveGame game;
         std::int32_t previousItemCount = 0;
-        ASSERT_TRUE(ReadSaveFile("Save.001", game, previousItemCount).ok) << c.label;
+        ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok) << c.label;
 
         const std::wstring path = dir.path() + L"\\Save.001";
         HANDLE held =
@@ -144,14 +144,14 @@ TEST(SaveFileOnWindows, AFileHeldOpenByAnotherProgramIsNeverHalfWritten)
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.label;
 
         SaveGame reloaded;
-        const Status read = ReadSaveFile("Save.001", reloaded, previousItemCount);
+        const Status read = ReadSaveStep("Save.001", reloaded, previousItemCount);
         EXPECT_EQ(read.ok, c.loads) << c.label << ": " << read.message;
         if (!read.ok) {
             EXPECT_NE(read.message.find("Save.001"), std::string::npos) << c.label << ": " << read.message;
         }
 
         game.Header.Money = 1;
-        const Status written = WriteSaveFile("Save.001", game);
+        const Status written = WriteSaveStep("Save.001", game);
         EXPECT_FALSE(written.ok) << c.label;
         EXPECT_NE(written.message.find("Save.001"), std::string::npos) << c.label << ": " << written.message;
         CloseHandle(held);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textconv/Status.h"
+#include "fileio/Status.h"
 
 #include <cstddef>
 #include <cstdint>

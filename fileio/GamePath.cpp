@@ -1,4 +1,4 @@
-#include "textconv/GamePath.h"
+#include "fileio/GamePath.h"
 
 #include <string>
 #include <system_error>

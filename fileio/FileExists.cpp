@@ -1,4 +1,6 @@
-#include "textconv/GamePath.h"
+#include "fileio/FileExists.h"
+
+#include "fileio/GamePath.h"
 
 #include <system_error>
 

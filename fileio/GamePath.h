@@ -13,8 +13,4 @@ namespace karben {
 // can still be created there.
 [[nodiscard]] std::optional<std::filesystem::path> ResolveGamePath(std::string_view gameName);
 
-// True when the name resolves to an existing entry that is not a folder (on
-// Windows: not hidden, not system either; read-only files count).
-[[nodiscard]] bool FileExists(std::string_view gameName);
-
 } // namespace karben

@@ -1,4 +1,5 @@
-#include "textconv/GamePath.h"
+#include "fileio/FileExists.h"
+#include "fileio/GamePath.h"
 
 #include "support/TempGameDir.h"
 

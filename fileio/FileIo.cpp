@@ -1,6 +1,6 @@
-#include "textconv/FileIo.h"
+#include "fileio/FileIo.h"
 
-#include "textconv/GamePath.h"
+#include "fileio/GamePath.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "textconv/FileIo.h"
+#include "fileio/FileIo.h"
 
 #include "support/TempGameDir.h"
 

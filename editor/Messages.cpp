@@ -1,0 +1,115 @@
+#include "editor/Messages.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <map>
+#include <utility>
+
+namespace karben {
+
+namespace {
+
+MessageSink& currentMessageSink()
+{
+    static MessageSink sink;
+    return sink;
+}
+
+QuestionSink& currentQuestionSink()
+{
+    static QuestionSink sink;
+    return sink;
+}
+
+QString programTitle()
+{
+    return QString::fromUtf8(kProgramTitle);
+}
+
+// Standard roles so the platform orders the buttons and Escape works; the
+// texts are ours so they read the same whatever translation Qt has.
+QMessageBox::StandardButton standardButton(Answer answer)
+{
+    switch (answer) {
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Save:
+        return QMessageBox::Save;
+    case Answer::Discard:
+        return QMessageBox::Discard;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    }
+    return QMessageBox::NoButton;
+}
+
+} // namespace
+
+void showMessage(QWidget* parent, const QString& text, const QString& title)
+{
+    const QString shownTitle = title.isEmpty() ? programTitle() : title;
+    if (const MessageSink& sink = currentMessageSink()) {
+        sink(parent, text, shownTitle);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, shownTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+MessageSink setMessageSink(MessageSink sink)
+{
+    return std::exchange(currentMessageSink(), std::move(sink));
+}
+
+QString answerText(Answer answer)
+{
+    switch (answer) {
+    case Answer::Yes:
+        return QStringLiteral("예");
+    case Answer::No:
+        return QStringLiteral("아니요");
+    case Answer::Save:
+        return QStringLiteral("저장");
+    case Answer::Discard:
+        return QStringLiteral("저장 안 함");
+    case Answer::Cancel:
+        return QStringLiteral("취소");
+    }
+    return {};
+}
+
+Answer ask(QWidget* parent, const Question& question)
+{
+    if (const QuestionSink& sink = currentQuestionSink()) {
+        return sink(parent, question);
+    }
+    QMessageBox box(QMessageBox::Question, programTitle(), question.text, QMessageBox::NoButton, parent);
+    std::map<QAbstractButton*, Answer> answers;
+    for (const Answer choice : question.choices) {
+        QPushButton* button = box.addButton(standardButton(choice));
+        button->setText(answerText(choice));
+        answers[button] = choice;
+        if (choice == question.defaultAnswer) {
+            box.setDefaultButton(button);
+        }
+    }
+    if (!question.choices.empty()) {
+        box.setEscapeButton(box.button(standardButton(question.choices.back())));
+    }
+    box.exec();
+    const auto picked = answers.find(box.clickedButton());
+    if (picked == answers.end()) {
+        return question.choices.empty() ? Answer::No : question.choices.back();
+    }
+    return picked->second;
+}
+
+QuestionSink setQuestionSink(QuestionSink sink)
+{
+    return std::exchange(currentQuestionSink(), std::move(sink));
+}
+
+} // namespace karben

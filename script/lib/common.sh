@@ -3,12 +3,13 @@
 KARBEN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Packages every build needs: compiler, CMake, Ninja, GoogleTest, Qt 6 Widgets,
-# a Korean font for Hangul, and a virtual display for machines without one.
+# Korean fonts for Hangul (Baekmuk Gulim has the metrics of the window's 굴림;
+# NanumGothic is the fallback), and a virtual display for machines without one.
 KARBEN_BASE_PACKAGES=(
     g++ cmake ninja-build pkg-config clang-format-14
     libgtest-dev libgmock-dev
     qt6-base-dev
-    fonts-nanum
+    fonts-baekmuk fonts-nanum
     xvfb xauth
 )
 

@@ -29,127 +29,130 @@ void appendUtf8(std::string& out, const wchar_t* wide, int length)
     WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data() + at, utf8Length, nullptr, nullptr);
 }
 
-// True and the text appended when `bytes` are valid in the system code page.
-bool convertStrict(const char* bytes, int length, std::string& out)
-{
-    int wideLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, length, nullptr, 0);
-    if (wideLength <= 0) {
-        return false;
-    }
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, length, wide.data(), wideLength);
-    appendUtf8(out, wide.data(), wideLength);
-    return true;
-}
+// The system's ANSI code page decides, as it does for the game.
+class Converter {
+public:
+    [[nodiscard]] bool valid() const { return true; }
 
-std::string convert(std::string_view bytes)
-{
-    std::string out;
-    if (bytes.empty() || convertStrict(bytes.data(), static_cast<int>(bytes.size()), out)) {
-        return out;
-    }
-    // Some byte is invalid: go character by character so that only the bad
-    // bytes become U+FFFD and the rest of the name survives.
-    for (std::size_t i = 0; i < bytes.size();) {
-        const BYTE lead = static_cast<BYTE>(bytes[i]);
-        const bool pair = IsDBCSLeadByteEx(CP_ACP, lead) && i + 1 < bytes.size();
-        const int unit = pair ? 2 : 1;
-        if (convertStrict(bytes.data() + i, unit, out)) {
-            i += static_cast<std::size_t>(unit);
-            continue;
-        }
-        // A failed pair whose second byte could be a letter of its own gives
-        // that letter back.
-        out += kReplacement;
-        i += (pair && static_cast<BYTE>(bytes[i + 1]) >= 0x80) ? 2 : 1;
-    }
-    return out;
-}
+    [[nodiscard]] bool isLeadByte(unsigned char b) const { return IsDBCSLeadByteEx(CP_ACP, b) != 0; }
 
-#else
-
-// Converts all of `bytes` or nothing (false); `out` gets the text on success.
-bool convertStrict(iconv_t cd, const char* bytes, std::size_t length, std::string& out)
-{
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes);
-    std::size_t inLeft = length;
-    std::string converted;
-    char buffer[256];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        converted.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+    // Converts all of `bytes` or nothing (false); `out` gets the text on success.
+    bool convertStrict(std::string_view bytes, std::string& out) const
+    {
+        const int length = static_cast<int>(bytes.size());
+        int wideLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+        if (wideLength <= 0) {
             return false;
         }
+        std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), wideLength);
+        appendUtf8(out, wide.data(), wideLength);
+        return true;
     }
-    out += converted;
-    return true;
-}
+};
 
-bool isLeadByte(unsigned char b)
-{
-    return b >= 0x81 && b <= 0xFE;
-}
+#else
 
 // The game is Korean, so where no system code page exists its own (CP949,
 // Microsoft's table, which glibc's iconv matches) is the one to assume.
 // Opened once per thread: opening costs more than converting a name.
-struct Cp949Converter {
-    iconv_t cd = iconv_open("UTF-8", "CP949");
-    Cp949Converter() = default;
-    Cp949Converter(const Cp949Converter&) = delete;
-    Cp949Converter& operator=(const Cp949Converter&) = delete;
-    ~Cp949Converter()
+class Converter {
+public:
+    Converter() = default;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter()
     {
         if (valid()) {
-            iconv_close(cd);
+            iconv_close(m_cd);
         }
     }
-    bool valid() const { return cd != reinterpret_cast<iconv_t>(-1); }
+
+    [[nodiscard]] bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    [[nodiscard]] bool isLeadByte(unsigned char b) const { return b >= 0x81 && b <= 0xFE; }
+
+    // Converts all of `bytes` or nothing (false); `out` gets the text on success.
+    bool convertStrict(std::string_view bytes, std::string& out) const
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        std::string converted;
+        char buffer[256];
+        while (inLeft > 0) {
+            char* outPtr = buffer;
+            std::size_t outLeft = sizeof buffer;
+            std::size_t result = iconv(m_cd, &in, &inLeft, &outPtr, &outLeft);
+            converted.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+            if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+                return false;
+            }
+        }
+        out += converted;
+        return true;
+    }
+
+private:
+    iconv_t m_cd = iconv_open("UTF-8", "CP949");
 };
 
-std::string convert(std::string_view bytes)
+#endif
+
+Converter& converter()
+{
+    thread_local Converter instance;
+    return instance;
+}
+
+// No converter at all: keep ASCII, mark everything else.
+std::string asciiOnly(std::string_view bytes)
 {
     std::string out;
-    thread_local Cp949Converter converter;
-    iconv_t cd = converter.cd;
-    if (!converter.valid()) {
-        // No converter at all: keep ASCII, mark everything else.
-        for (char c : bytes) {
-            if (static_cast<unsigned char>(c) < 0x80) {
-                out.push_back(c);
-            } else {
-                out += kReplacement;
-            }
-        }
-        return out;
-    }
-    if (!convertStrict(cd, bytes.data(), bytes.size(), out)) {
-        // Some character is invalid. iconv does not say reliably where it
-        // stopped (it swallows A2 E8 whole before it complains), so go one
-        // character at a time: a bad one becomes U+FFFD and the rest of the
-        // name still converts. A failed pair whose second byte could be a
-        // letter of its own gives that letter back.
-        out.clear();
-        for (std::size_t i = 0; i < bytes.size();) {
-            const auto lead = static_cast<unsigned char>(bytes[i]);
-            const bool pair = isLeadByte(lead) && i + 1 < bytes.size();
-            const std::size_t unit = pair ? 2 : 1;
-            if (convertStrict(cd, bytes.data() + i, unit, out)) {
-                i += unit;
-                continue;
-            }
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out.push_back(c);
+        } else {
             out += kReplacement;
-            i += (pair && static_cast<unsigned char>(bytes[i + 1]) >= 0x80) ? 2 : 1;
         }
     }
     return out;
 }
 
-#endif
+// Some character is invalid, and the converters do not say reliably where
+// (iconv swallows A2 E8 whole before it complains), so go one character at a
+// time: a bad one becomes U+FFFD and the rest of the name still converts. A
+// failed pair whose second byte could be a letter of its own gives that
+// letter back.
+std::string convertEachCharacter(const Converter& conv, std::string_view bytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const bool pair = conv.isLeadByte(lead) && i + 1 < bytes.size();
+        const std::size_t unit = pair ? 2 : 1;
+        if (conv.convertStrict(bytes.substr(i, unit), out)) {
+            i += unit;
+            continue;
+        }
+        out += kReplacement;
+        i += (pair && static_cast<unsigned char>(bytes[i + 1]) >= 0x80) ? 2 : 1;
+    }
+    return out;
+}
+
+std::string convert(std::string_view bytes)
+{
+    const Converter& conv = converter();
+    if (!conv.valid()) {
+        return asciiOnly(bytes);
+    }
+    std::string out;
+    if (bytes.empty() || conv.convertStrict(bytes, out)) {
+        return out;
+    }
+    return convertEachCharacter(conv, bytes);
+}
 
 } // namespace
 

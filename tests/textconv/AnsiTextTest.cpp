@@ -1,5 +1,6 @@
 #include "textconv/AnsiText.h"
 
+#include "support/Cp949Fields.h"
 #include "support/SaveBytes.h"
 #include "support/TextFields.h"
 
@@ -18,40 +19,16 @@ using test::Padded;
 
 const std::string kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
-struct FieldCase {
-    const char* label;
-    Bytes field;
-    std::string expected; // UTF-8
-};
+using test::FieldCase;
 
 TEST(AnsiFieldToText, ConvertsTheBytesBeforeTheFirstZero)
 {
-    std::string fortyLetters;
-    Bytes fortyLetterBytes;
+    std::vector<FieldCase> cases = test::Cp949FieldCases();
+    FieldCase& forty = cases.emplace_back(FieldCase{"40 letters, no zero", {}, ""});
     for (int i = 0; i < 40; ++i) {
-        fortyLetters += static_cast<char>('A' + i % 26);
-        fortyLetterBytes.push_back(static_cast<std::uint8_t>('A' + i % 26));
+        forty.expected += static_cast<char>('A' + i % 26);
+        forty.field.push_back(static_cast<std::uint8_t>('A' + i % 26));
     }
-    Bytes twentyGa;
-    std::string twentyGaText;
-    for (int i = 0; i < 20; ++i) {
-        twentyGa.insert(twentyGa.end(), {0xB0, 0xA1});
-        twentyGaText += "가";
-    }
-
-    const std::vector<FieldCase> cases = {
-        {"all zero", Padded({}), ""},
-        {"zero first, text after", Padded({0x00, 'A', 'B'}), ""},
-        {"ABC, zero, XYZ", Padded({'A', 'B', 'C', 0x00, 'X', 'Y', 'Z'}), "ABC"},
-        // Microsoft's 949 has 갂 at 81 41; IBM's 949 decodes it as "¬A".
-        {"81 41", Padded({0x81, 0x41}), "갂"},
-        {"B0 A1", Padded({0xB0, 0xA1}), "가"},
-        {"Korean name", Padded({0xC8, 0xAB, 0xB1, 0xE6, 0xB5, 0xBF}), "홍길동"},
-        {"Hangul and ASCII", Padded({'L', 'v', '3', ' ', 0xC4, 0xAB, 0xB8, 0xA3, 0xBA, 0xA5}), "Lv3 카르벤"},
-        {"40 letters, no zero", fortyLetterBytes, fortyLetters},
-        {"20 Hangul, no zero", twentyGa, twentyGaText},
-        {"empty field", Bytes{}, ""},
-    };
     for (const FieldCase& c : cases) {
         EXPECT_EQ(AnsiFieldToText(c.field), c.expected) << c.label;
     }

@@ -1,4 +1,5 @@
 #include "editor/KarbenEditor.h"
+#include "editor/Translation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -7,6 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("karben-editor"));
+    karben::installQtTranslation(app);
 
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/karben-32.png"), QSize(32, 32));

@@ -2,11 +2,20 @@
 
 #include "textconv/NumberText.h"
 
+#include <QLineEdit>
+
 namespace karben {
 
 QString numberText(std::int64_t value)
 {
     return QString::fromStdString(NumberToText(value));
+}
+
+void setBoxText(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    // setText leaves the caret at the end, which scrolls a long text to its tail.
+    box->setCursorPosition(0);
 }
 
 std::optional<std::int32_t> boxNumber(const QString& text)

@@ -5,12 +5,18 @@
 
 #include <QString>
 
+class QLineEdit;
+
 #include <cstdint>
 #include <optional>
 
 namespace karben {
 
 [[nodiscard]] QString numberText(std::int64_t value);
+
+// Text the program puts in a box, shown from its start even where it is
+// wider than the box.
+void setBoxText(QLineEdit* box, const QString& text);
 
 // Empty when TextToNumber refuses the text.
 [[nodiscard]] std::optional<std::int32_t> boxNumber(const QString& text);

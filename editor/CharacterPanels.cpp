@@ -31,18 +31,41 @@ void KarbenEditor::showCharacterPanels()
     for (int panel = 0; panel < m_frame1.size(); ++panel) {
         m_frame1.at(panel)->hide();
     }
-    m_text1->setText(numberText(m_saveGame.Header.Money));
+    setBoxText(m_text1, numberText(m_saveGame.Header.Money));
 
     const int shown = shownCharacters(m_saveGame, m_frame1.size());
     for (int panel = 0; panel < shown; ++panel) {
         const CharacterRecord& character = m_saveGame.Characters[static_cast<std::size_t>(panel)];
         QGroupBox* frame = m_frame1.at(panel);
         frame->show();
-        frame->setTitle(QString::fromStdString(AnsiFieldToText(character.Name)));
+        const QString name = QString::fromStdString(AnsiFieldToText(character.Name));
+        frame->setTitle(name);
+        nameValueBoxes(panel, name);
         for (int value = 0; value < kValuesPerPanel; ++value) {
-            m_txtVal1.at(controls::txtVal1(panel, value))
-                ->setText(numberText(character.Stats.Values[static_cast<std::size_t>(value)]));
+            setBoxText(m_txtVal1.at(controls::txtVal1(panel, value)),
+                       numberText(character.Stats.Values[static_cast<std::size_t>(value)]));
         }
+    }
+}
+
+void KarbenEditor::nameValueBoxes(int panel, const QString& characterName)
+{
+    QString character = QStringLiteral("캐릭터 %1").arg(panel + 1);
+    if (!characterName.isEmpty()) {
+        character += QLatin1Char(' ') + characterName;
+    }
+    QStringList captions;
+    for (int value = 0; value < kValuesPerPanel; ++value) {
+        captions << m_label1.at(controls::label1(panel, value))->text();
+    }
+    for (int value = 0; value < kValuesPerPanel; ++value) {
+        const QString& caption = captions[value];
+        const bool repeated = captions.count(caption) > 1;
+        QString name = character + QStringLiteral(": ") + caption;
+        if (repeated) {
+            name += QStringLiteral(" (위에서 %1번째)").arg(value + 1);
+        }
+        m_txtVal1.at(controls::txtVal1(panel, value))->setAccessibleName(name);
     }
 }
 

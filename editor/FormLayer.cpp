@@ -1,6 +1,7 @@
 #include "editor/FormLayer.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,11 @@ QFont gulimFont(qreal pointSize, bool bold)
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+
+bool hasHangulFont()
+{
+    return !QFontDatabase::families(QFontDatabase::Korean).isEmpty();
 }
 
 void setBackground(QWidget* widget, const QColor& colour)

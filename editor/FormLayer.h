@@ -51,6 +51,8 @@ void autoSizeLabel(QLabel* label);
 inline constexpr char kGulim[] = "굴림";
 void installFontSubstitutes();
 [[nodiscard]] QFont gulimFont(qreal pointSize, bool bold);
+// False when no installed font has Hangul: every text then shows as boxes.
+[[nodiscard]] bool hasHangulFont();
 
 // A filled background that every style draws.
 void setBackground(QWidget* widget, const QColor& colour);

@@ -63,6 +63,7 @@ private:
     void setDesignTabOrder();
 
     // StartupCommands.cpp
+    void warnIfNoHangulFont();
     void LoadSaveFile(const std::string& file);
     void WriteSaveFile();
     void showMissingSaveFile(const std::string& file);
@@ -70,6 +71,9 @@ private:
     // CharacterPanels.cpp: the show step and the collect step. The collect
     // steps return the message for a refused box, or an empty text.
     void showCharacterPanels();
+    // Accessible names of panel i's ten boxes: the character, the caption and,
+    // where a caption appears twice, its place.
+    void nameValueBoxes(int panel, const QString& characterName);
     [[nodiscard]] QString collectCharacterPanels(SaveGame& game) const;
 
     // ItemRows.cpp

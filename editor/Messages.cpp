@@ -27,6 +27,14 @@ QString programTitle()
     return QString::fromUtf8(kProgramTitle);
 }
 
+// A box is centred over its parent, but over a window that was never shown
+// (the start-up messages) that means the screen's top-left corner; without a
+// parent it is centred on the screen.
+QWidget* shownParent(QWidget* parent)
+{
+    return parent != nullptr && parent->isVisible() ? parent : nullptr;
+}
+
 // Standard roles so the platform orders the buttons and Escape works; the
 // texts are ours so they read the same whatever translation Qt has.
 QMessageBox::StandardButton standardButton(Answer answer)
@@ -55,7 +63,7 @@ void showMessage(QWidget* parent, const QString& text, const QString& title)
         sink(parent, text, shownTitle);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, shownTitle, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, shownTitle, text, QMessageBox::Ok, shownParent(parent));
     box.exec();
 }
 
@@ -86,7 +94,7 @@ Answer ask(QWidget* parent, const Question& question)
     if (const QuestionSink& sink = currentQuestionSink()) {
         return sink(parent, question);
     }
-    QMessageBox box(QMessageBox::Question, programTitle(), question.text, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question, programTitle(), question.text, QMessageBox::NoButton, shownParent(parent));
     std::map<QAbstractButton*, Answer> answers;
     for (const Answer choice : question.choices) {
         QPushButton* button = box.addButton(standardButton(choice));

@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 
+#include <cstdio>
+
 namespace karben {
 
 namespace {
@@ -37,6 +39,7 @@ std::string KarbenEditor::SlotFileName(int slot)
 
 bool KarbenEditor::runLoad()
 {
+    warnIfNoHangulFont();
     if (!FileExists(kItemTableName)) {
         showMessage(this, QStringLiteral("data\\item.itm not found!!"));
         return false;
@@ -59,6 +62,21 @@ bool KarbenEditor::runLoad()
     // Filling a list selects nothing; setModel would pick the first entry.
     list->setCurrentIndex(-1);
     return true;
+}
+
+void KarbenEditor::warnIfNoHangulFont()
+{
+    if (form::hasHangulFont()) {
+        return;
+    }
+    // Said in Latin letters, which show without a Korean font.
+    const QString text =
+        QStringLiteral("No font with Korean (Hangul) letters is installed, so the window's texts show as empty boxes.\n"
+                       "Install a Korean font: on Debian or Ubuntu the packages fonts-baekmuk or fonts-nanum "
+                       "(sudo apt-get install fonts-baekmuk fonts-nanum); on Windows the Korean supplemental fonts "
+                       "(Gulim, Malgun Gothic) from Settings, Apps, Optional features.");
+    std::fprintf(stderr, "karben_editor: %s\n", text.toUtf8().constData());
+    showMessage(this, text, QStringLiteral("Karben editor"));
 }
 
 void KarbenEditor::onMnuOpenFileClick(int index)

@@ -4,6 +4,7 @@
 #include "editor/KarbenEditor.h"
 
 #include "editor/ControlIndex.h"
+#include "editor/WindowStyle.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,10 +16,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStringListModel>
 #include <QStyle>
 
+#include <algorithm>
 #include <array>
 
 namespace karben {
@@ -73,8 +76,11 @@ void KarbenEditor::createLayout()
 {
     // Fonts that name 굴림 must find its substitutes, so these come first.
     form::installFontSubstitutes();
+    WindowStyle::install();
     setObjectName(QStringLiteral("KarbenEditor"));
     setWindowTitle(QString::fromUtf8(kDesignTitle));
+    // Before a slot is opened the window holds only its menu.
+    setAccessibleDescription(QStringLiteral("'파일 열기' 메뉴에서 세이브 파일을 여세요."));
     setFont(form::gulimFont(kDefaultPoints, false));
 
     auto* client = new QWidget(this);
@@ -98,9 +104,14 @@ void KarbenEditor::createMenu()
     m_mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
     for (int index = 0; index < controls::kSlotCount; ++index) {
         QAction* entry = m_mnuOpen->addAction(QStringLiteral("%1번 세이브파일 열기").arg(index + 1));
+        // Ctrl+1 to Ctrl+6, shown beside the entries; the captions stay.
+        entry->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)));
         m_mnuOpenFile.add(index, entry);
         connect(entry, &QAction::triggered, this, [this, index] { onMnuOpenFileClick(index); });
     }
+    // F10 opens the menu, as Alt does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(m_mnuOpen->menuAction()); });
 }
 
 void KarbenEditor::createCharacterPanels(QWidget* client)
@@ -113,12 +124,15 @@ void KarbenEditor::createCharacterPanels(QWidget* client)
         m_frame1.add(panel, frame);
 
         for (int value = 0; value < kValuesPerPanel; ++value) {
-            m_txtVal1.add(controls::txtVal1(panel, value),
-                          makeTextBox(frame, {}, {840, valueTop(panel, value), 765, 270}));
+            QLineEdit* box = m_txtVal1.add(controls::txtVal1(panel, value),
+                                           makeTextBox(frame, {}, {840, valueTop(panel, value), 765, 270}));
             const int labelTop = kLabelTopPanels01[value] + kLabelShift[panel];
-            m_label1.add(controls::label1(panel, value),
-                         makeLabel(frame, kValueCaptions[value], {105, labelTop, 690, 165}, Qt::AlignRight));
+            QLabel* caption =
+                m_label1.add(controls::label1(panel, value),
+                             makeLabel(frame, kValueCaptions[value], {105, labelTop, 690, 165}, Qt::AlignRight));
+            caption->setBuddy(box);
         }
+        nameValueBoxes(panel, {});
     }
 }
 
@@ -186,6 +200,8 @@ void KarbenEditor::createMoneyAndButtons(QWidget* client)
 
     m_text1 = makeTextBox(client, {}, {7080, 4350, 1935, 525});
     m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setAccessibleName(money->text());
+    money->setBuddy(m_text1);
     m_text1->setFont(large);
     m_text1->hide();
 
@@ -193,6 +209,7 @@ void KarbenEditor::createMoneyAndButtons(QWidget* client)
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setFont(large);
     m_command1->setAutoDefault(false);
+    m_command1->setShortcut(QKeySequence(Qt::Key_F5));
     form::setTwipsRect(m_command1, {6855, 5010, 2160, 600});
     m_command1->hide();
     connect(m_command1, &QPushButton::clicked, this, &KarbenEditor::onCommand1Click);
@@ -208,6 +225,7 @@ void KarbenEditor::createMoneyAndButtons(QWidget* client)
                        " border-radius: 2px; }"
                        "QPushButton:pressed { background-color: rgb(232, 168, 168); }"
                        "QPushButton:focus { border: 2px solid rgb(64, 64, 64); }"));
+    m_command2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     form::setTwipsRect(m_command2, {6855, 5715, 2160, 600});
     m_command2->hide();
     connect(m_command2, &QPushButton::clicked, this, &KarbenEditor::onCommand2Click);
@@ -234,10 +252,13 @@ void KarbenEditor::showEvent(QShowEvent* event)
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
         if (const QScreen* shown = screen()) {
+            const QRect available = shown->availableGeometry();
             const QSize outer = frameGeometry().size();
-            const QRect centred =
-                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, shown->availableGeometry());
-            move(centred.topLeft());
+            QPoint topLeft = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, available).topLeft();
+            // A window larger than the screen keeps its menu on it.
+            topLeft.setX(std::max(topLeft.x(), available.left()));
+            topLeft.setY(std::max(topLeft.y(), available.top()));
+            move(topLeft);
         }
     }
     QMainWindow::showEvent(event);

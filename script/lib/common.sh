@@ -8,7 +8,7 @@ KARBEN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 KARBEN_BASE_PACKAGES=(
     g++ cmake ninja-build pkg-config clang-format-14
     libgtest-dev libgmock-dev
-    qt6-base-dev
+    qt6-base-dev qt6-translations-l10n
     fonts-baekmuk fonts-nanum
     xvfb xauth
 )

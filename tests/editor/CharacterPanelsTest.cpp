@@ -45,6 +45,22 @@ TEST_F(CharacterPanelsTest, NamesAndValuesFillTheirPanels)
     EXPECT_TRUE(takeMessages().empty());
 }
 
+// Text wider than its box is shown from its start, not its end.
+TEST_F(CharacterPanelsTest, LongNumbersShowTheirFirstDigits)
+{
+    CharacterContents character = Character(kArin, 0);
+    character.values[0] = INT32_MIN;
+    character.values[1] = INT32_MAX;
+    writeSave(1, BuildSaveFile(MakeContents({}, {character}, INT32_MIN)).bytes);
+    startEditor();
+    openSlot(1);
+    for (const QString& name : {QStringLiteral("Text1"), QStringLiteral("txtVal1(0)"), QStringLiteral("txtVal1(1)")}) {
+        const QLineEdit* shown = box(name);
+        EXPECT_EQ(shown->cursorPosition(), 0) << name.toStdString();
+        EXPECT_GT(shown->text().size(), 9) << name.toStdString();
+    }
+}
+
 TEST_F(CharacterPanelsTest, FewerCharactersHidePanelsAndCollectOnlyTheShown)
 {
     std::vector<CharacterContents> five;

@@ -12,11 +12,16 @@ int main(int argc, char* argv[])
     if (GTEST_FLAG_GET(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    // --qt-scale-factor=F runs the tests on a screen scaled by F.
+    // --qt-scale-factor=F runs the tests on a screen scaled by F;
+    // --font-config=FILE with the fonts that fontconfig file names.
     constexpr char kScaleArgument[] = "--qt-scale-factor=";
+    constexpr char kFontArgument[] = "--font-config=";
     for (int k = 1; k < argc; ++k) {
         if (std::strncmp(argv[k], kScaleArgument, sizeof kScaleArgument - 1) == 0) {
             qputenv("QT_SCALE_FACTOR", QByteArray(argv[k] + sizeof kScaleArgument - 1));
+        }
+        if (std::strncmp(argv[k], kFontArgument, sizeof kFontArgument - 1) == 0) {
+            qputenv("FONTCONFIG_FILE", QByteArray(argv[k] + sizeof kFontArgument - 1));
         }
     }
     // CTest sets these too; a direct run should not need a display either,

@@ -2,6 +2,7 @@
 // colours, the frame, the menu and the tab order.
 
 #include "EditorFixture.h"
+#include "editor/WindowStyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <cmath>
@@ -175,7 +177,54 @@ TEST_F(LayoutTest, WindowIsFixedCentredAndWithoutMinimizeOrMaximize)
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
 }
 
-TEST_F(LayoutTest, MenuHoldsSixSlotsWithoutShortcuts)
+// The frame's line and caption stay clear of the controls inside it, and a
+// caption wider than its panel is cut inside the panel.
+TEST_F(LayoutTest, FrameCaptionsAndLinesCrossNoControl)
+{
+    std::vector<CharacterContents> characters;
+    for (int i = 0; i < 5; ++i) {
+        characters.push_back(Character(i == 1 ? std::string(40, '\xFF') : "Name" + std::to_string(i), i));
+    }
+    writeSave(1, BuildSaveFile(MakeContents(NumberedItems(3), characters)).bytes);
+    startEditor();
+    openSlot(1);
+
+    QList<QGroupBox*> frames;
+    for (int panel = 0; panel < 5; ++panel) {
+        frames << control<QGroupBox>(QStringLiteral("Frame1(%1)").arg(panel));
+    }
+    frames << control<QGroupBox>(QStringLiteral("Frame2"));
+    for (const QGroupBox* frame : frames) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QStyle* style = frame->style();
+        const QRect line = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame);
+        const QRect caption = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        const std::string name = frame->objectName().toStdString();
+        EXPECT_GE(caption.left(), 0) << name;
+        EXPECT_LE(caption.right(), frame->width() - 1) << name;
+        // The caption is drawn in its rectangle, cut with an ellipsis where it does not fit.
+        const QString shown = WindowStyle::shownCaption(option);
+        EXPECT_LE(option.fontMetrics.horizontalAdvance(shown), caption.width()) << name;
+        EXPECT_TRUE(shown.startsWith(frame->title().left(1))) << name;
+        for (const QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect inside = child->geometry();
+            // The top line is two pixels thick (etched).
+            EXPECT_LT(line.top() + 1, inside.top()) << name << " / " << child->objectName().toStdString();
+            EXPECT_FALSE(caption.intersects(inside)) << name << " / " << child->objectName().toStdString();
+        }
+    }
+    const QGroupBox* wide = frames[1];
+    QStyleOptionGroupBox option;
+    option.initFrom(wide);
+    option.text = wide->title();
+    EXPECT_NE(WindowStyle::shownCaption(option), wide->title());
+    EXPECT_EQ(wide->title().size(), 40); // the whole name stays the frame's title
+}
+
+TEST_F(LayoutTest, MenuHoldsSixSlotsWithControlDigitShortcuts)
 {
     startEditor();
     const QList<QAction*> menus = m_editor->menuBar()->actions();
@@ -186,7 +235,7 @@ TEST_F(LayoutTest, MenuHoldsSixSlotsWithoutShortcuts)
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(entries[k]->objectName(), QStringLiteral("mnuOpenFile(%1)").arg(k));
         EXPECT_EQ(entries[k]->text(), QStringLiteral("%1번 세이브파일 열기").arg(k + 1));
-        EXPECT_TRUE(entries[k]->shortcut().isEmpty());
+        EXPECT_EQ(entries[k]->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(k + 1)));
         EXPECT_FALSE(entries[k]->isCheckable());
         EXPECT_TRUE(entries[k]->isEnabled() && entries[k]->isVisible());
     }
@@ -254,6 +303,23 @@ TEST_F(HighDpiTest, TwipsStayAndDevicePixelsScale)
     const QImage client = m_editor->centralWidget()->grab().toImage();
     EXPECT_EQ(client.size(),
               QSize(static_cast<int>(std::lround(609 * factor)), static_cast<int>(std::lround(429 * factor))));
+}
+
+// Scaled, the window can be larger than the screen (offscreen: 800 x 800
+// device pixels): centring it would put the menu off the screen.
+TEST_F(HighDpiTest, AWindowLargerThanTheScreenKeepsItsMenuOnIt)
+{
+    startEditor();
+    const QRect available = m_editor->screen()->availableGeometry();
+    const QRect frame = m_editor->frameGeometry();
+    EXPECT_GE(frame.left(), available.left());
+    EXPECT_GE(frame.top(), available.top());
+    if (frame.width() <= available.width()) {
+        EXPECT_LE(std::abs(frame.center().x() - available.center().x()), 1);
+    }
+    if (frame.height() <= available.height()) {
+        EXPECT_LE(std::abs(frame.center().y() - available.center().y()), 1);
+    }
 }
 
 } // namespace

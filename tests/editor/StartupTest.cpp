@@ -3,11 +3,15 @@
 
 #include "EditorFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace karben::test {
 namespace {
@@ -85,6 +89,32 @@ TEST_P(MissingItemTableTest, ShowsTheMessageAndNeverTheWindow)
     EXPECT_FALSE(m_editor->isVisible());
     // Never shown: the window system was never asked for a window.
     EXPECT_EQ(m_editor->windowHandle(), nullptr);
+}
+
+// The real box this time: shown before the window ever is, it must still be
+// centred on the screen like the window, not put in its corner.
+TEST_F(StartupTest, TheMissingTableMessageIsCentredOnTheScreen)
+{
+    const MessageSink caught = setMessageSink({});
+    QRect shownAt;
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        shownAt = box->frameGeometry();
+        if (const auto* message = qobject_cast<QMessageBox*>(box)) {
+            shownText = message->text();
+        }
+        box->close();
+    });
+    startEditor(false);
+    (void)setMessageSink(caught);
+
+    EXPECT_EQ(shownText, QStringLiteral("data\\item.itm not found!!"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((shownAt.center() - screen.center()).manhattanLength(), 4)
+        << shownAt.x() << "," << shownAt.y() << " " << shownAt.width() << "x" << shownAt.height();
+    EXPECT_FALSE(m_editor->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, MissingItemTableTest,

@@ -1,0 +1,118 @@
+#include "editor/WindowStyle.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <qdrawutil.h>
+
+#include <algorithm>
+
+namespace karben {
+
+namespace {
+
+// The caption starts this far in from the frame's left edge, on the line,
+// and keeps as far from its right edge.
+constexpr int kCaptionIndent = 6;
+// Room around the caption where the line is not drawn.
+constexpr int kCaptionGap = 2;
+constexpr int kContentsMargin = 2;
+
+QRect captionRect(const QStyleOptionGroupBox& option)
+{
+    if (option.text.isEmpty()) {
+        return {};
+    }
+    const int room = std::max(0, option.rect.width() - 2 * kCaptionIndent);
+    const int width = std::min(option.fontMetrics.horizontalAdvance(option.text) + 2, room);
+    return {option.rect.left() + kCaptionIndent, option.rect.top(), width, option.fontMetrics.height()};
+}
+
+} // namespace
+
+WindowStyle::WindowStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+{}
+
+void WindowStyle::install()
+{
+    if (qobject_cast<WindowStyle*>(QApplication::style()) == nullptr) {
+        QApplication::setStyle(new WindowStyle);
+    }
+}
+
+QString WindowStyle::shownCaption(const QStyleOptionGroupBox& option)
+{
+    return option.fontMetrics.elidedText(option.text, Qt::ElideRight, captionRect(option).width());
+}
+
+void WindowStyle::drawFrame(const QStyleOptionGroupBox& option, QPainter* painter) const
+{
+    // As a classic Windows frame: the line runs through the middle of the
+    // caption, so it stays above the first control inside (the platform's
+    // frame puts it below the caption, through whatever sits there).
+    const QRect caption = captionRect(option);
+    const int lineTop = option.rect.top() + option.fontMetrics.height() / 2;
+    const QRect frame(option.rect.left(), lineTop, option.rect.width(), option.rect.bottom() - lineTop + 1);
+
+    painter->save();
+    if (!caption.isEmpty()) {
+        QRegion outside(option.rect);
+        outside -= QRegion(caption.adjusted(-kCaptionGap, 0, kCaptionGap, 0));
+        painter->setClipRegion(outside);
+    }
+    qDrawShadeRect(painter, frame, option.palette, true, 1, 0);
+    painter->restore();
+
+    if (!caption.isEmpty()) {
+        drawItemText(painter, caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextHideMnemonic, option.palette,
+                     option.state & State_Enabled, shownCaption(option), QPalette::WindowText);
+    }
+}
+
+void WindowStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                     const QWidget* widget) const
+{
+    if (control == CC_GroupBox) {
+        if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
+            drawFrame(*box, painter);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QRect WindowStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                                  const QWidget* widget) const
+{
+    if (control == CC_GroupBox) {
+        if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
+            const int lineTop = box->fontMetrics.height() / 2;
+            switch (subControl) {
+            case SC_GroupBoxLabel:
+                return captionRect(*box);
+            case SC_GroupBoxFrame:
+                return option->rect.adjusted(0, lineTop, 0, 0);
+            case SC_GroupBoxContents:
+                return option->rect.adjusted(kContentsMargin, box->fontMetrics.height(), -kContentsMargin,
+                                             -kContentsMargin);
+            default:
+                break;
+            }
+        }
+    }
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
+int WindowStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                           QStyleHintReturn* returnData) const
+{
+    // A list that opens over itself ignores its number of visible entries and
+    // grows as tall as the screen; a drop-down below it keeps to that number.
+    if (hint == SH_ComboBox_Popup) {
+        return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+} // namespace karben

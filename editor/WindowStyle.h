@@ -1,0 +1,36 @@
+#pragma once
+
+// The application style: the platform's own, with the few changes this
+// window's small, absolutely placed controls need on every platform.
+
+#include <QProxyStyle>
+#include <QStyleOption>
+
+namespace karben {
+
+class WindowStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    // Wraps a new instance of the style the application has now.
+    WindowStyle();
+
+    // Installs it as the application's style unless it already is.
+    static void install();
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+    [[nodiscard]] QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                                       const QWidget* widget = nullptr) const override;
+    [[nodiscard]] int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                                QStyleHintReturn* returnData = nullptr) const override;
+
+    // The caption as a frame shows it: cut with "…" where it is wider than
+    // the frame.
+    [[nodiscard]] static QString shownCaption(const QStyleOptionGroupBox& option);
+
+private:
+    void drawFrame(const QStyleOptionGroupBox& option, QPainter* painter) const;
+};
+
+} // namespace karben

@@ -1,13 +1,83 @@
+#include "editor/CommandLine.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Translation.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
+namespace {
+
+// The arguments as the system gave them, before Qt reads them: --help and
+// --version must answer without a window system.
+QStringList systemArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+#ifdef _WIN32
+    // argv is in the ANSI code page; the wide command line holds any name.
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int k = 0; k < count; ++k) {
+            arguments << QString::fromWCharArray(wide[k]);
+        }
+        LocalFree(wide);
+    }
+#else
+    for (int k = 0; k < argc; ++k) {
+        arguments << QString::fromLocal8Bit(argv[k]);
+    }
+#endif
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+#ifdef _WIN32
+    // A windowed program has no console of its own: answer in the one it was
+    // started from, if any.
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        (void)std::freopen("CONOUT$", "w", stdout);
+        (void)std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    const karben::CommandLine commandLine =
+        karben::ParseCommandLine(systemArguments(argc, argv), QStringLiteral(KARBEN_VERSION));
+    print(stdout, commandLine.output);
+    print(stderr, commandLine.error);
+    if (!commandLine.run) {
+        return commandLine.exitCode;
+    }
+    // The game's files are named relative to its folder.
+    if (!commandLine.gameFolder.isEmpty() && !QDir::setCurrent(commandLine.gameFolder)) {
+        print(stderr,
+              QStringLiteral("karben_editor: 게임 폴더로 들어갈 수 없습니다: %1\n").arg(commandLine.gameFolder));
+        return 2;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("karben-editor"));
+    QApplication::setApplicationVersion(QStringLiteral(KARBEN_VERSION));
     karben::installQtTranslation(app);
 
     QIcon icon;

@@ -1,0 +1,24 @@
+#pragma once
+
+// karben_editor [GAME_DIR]: the game folder to start in (the current one by
+// default), --help and --version. Read before the window system starts, so
+// that both answer on a terminal without a display.
+
+#include <QString>
+#include <QStringList>
+
+namespace karben {
+
+struct CommandLine {
+    bool run = true;    // false: print and end with exitCode
+    int exitCode = 0;   // 0 for --help and --version, 2 for a wrong command line
+    QString output;     // for standard output
+    QString error;      // for standard error
+    QString gameFolder; // empty: the current folder
+};
+
+// `arguments` as the system gave them, the program's own name first. Qt's own
+// options (-platform, -style, ...) are let through for the toolkit.
+[[nodiscard]] CommandLine ParseCommandLine(const QStringList& arguments, const QString& version);
+
+} // namespace karben

@@ -1,0 +1,119 @@
+// karben_editor [GAME_DIR], --help and --version: what is read from the
+// command line, and what the program itself answers on a terminal.
+
+#include "editor/CommandLine.h"
+#include "support/TempGameDir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace karben::test {
+namespace {
+
+struct CommandLineCase {
+    const char* name;
+    QStringList arguments; // after the program's name
+    bool run;
+    int exitCode;
+    const char* printed; // part of standard output, or of standard error when refused
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ReadsTheGameFolderAndAnswersHelpAndVersion)
+{
+    const CommandLineCase& c = GetParam();
+    TempGameDir dir;
+    QStringList arguments{QStringLiteral("karben_editor")};
+    for (const QString& argument : c.arguments) {
+        arguments << (argument == QStringLiteral("@dir") ? QString::fromStdString(dir.path().string()) : argument);
+    }
+    const CommandLine read = ParseCommandLine(arguments, QStringLiteral("1.2.3"));
+    EXPECT_EQ(read.run, c.run);
+    EXPECT_EQ(read.exitCode, c.exitCode);
+    const QString& printed = c.exitCode == 2 ? read.error : read.output;
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(c.printed))) << printed.toStdString();
+    if (c.run) {
+        EXPECT_TRUE(read.output.isEmpty() && read.error.isEmpty());
+        const bool folderGiven = c.arguments.contains(QStringLiteral("@dir"));
+        EXPECT_EQ(read.gameFolder.isEmpty(), !folderGiven);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"Nothing", {}, true, 0, ""}, CommandLineCase{"Folder", {QStringLiteral("@dir")}, true, 0, ""},
+        CommandLineCase{"ToolkitOptions",
+                        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-reverse"),
+                         QStringLiteral("@dir")},
+                        true,
+                        0,
+                        ""},
+        CommandLineCase{"Help", {QStringLiteral("--help")}, false, 0, "GAME_DIR"},
+        CommandLineCase{"ShortHelp", {QStringLiteral("-h")}, false, 0, "GAME_DIR"},
+        CommandLineCase{"Version", {QStringLiteral("--version")}, false, 0, "karben_editor 1.2.3"},
+        CommandLineCase{"UnknownOption", {QStringLiteral("--bogus")}, false, 2, "--bogus"},
+        CommandLineCase{"MissingFolder", {QStringLiteral("/no/such/folder")}, false, 2, "/no/such/folder"},
+        CommandLineCase{"TwoFolders", {QStringLiteral("@dir"), QStringLiteral("@dir")}, false, 2, "하나만"},
+        CommandLineCase{"ToolkitOptionWithoutValue", {QStringLiteral("-platform")}, false, 2, "-platform"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Answer {
+    int exitCode = -1;
+    QString output;
+    QString error;
+};
+
+// The real program, without any display: these must answer before the
+// window system is asked for.
+Answer RunProgram(const QStringList& arguments)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KARBEN_EDITOR_PROGRAM), arguments);
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+        return {};
+    }
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromLocal8Bit(program.readAllStandardOutput()),
+            QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+TEST(ProgramCommandLine, AnswersOnTheTerminalWithoutADisplay)
+{
+    const Answer version = RunProgram({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0) << version.error.toStdString();
+    EXPECT_TRUE(version.output.startsWith(QStringLiteral("karben_editor "))) << version.output.toStdString();
+
+    const Answer help = RunProgram({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0) << help.error.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("GAME_DIR")));
+
+    const Answer unknown = RunProgram({QStringLiteral("--bogus")});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.error.contains(QStringLiteral("--bogus"))) << unknown.error.toStdString();
+    EXPECT_TRUE(unknown.output.isEmpty());
+
+    const Answer missing = RunProgram({QStringLiteral("/no/such/folder")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.error.contains(QStringLiteral("/no/such/folder"))) << missing.error.toStdString();
+}
+
+} // namespace
+} // namespace karben::test

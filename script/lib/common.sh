@@ -2,15 +2,18 @@
 
 KARBEN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Packages every build needs: compiler, CMake, Ninja, GoogleTest, Qt 6 Widgets,
-# Korean fonts for Hangul (Baekmuk Gulim has the metrics of the window's 굴림;
-# NanumGothic is the fallback), and a virtual display for machines without one.
+# Packages every build needs: compiler, CMake, Ninja, GoogleTest, the code
+# style's clang-format, Qt 6 Widgets with Qt's Korean texts, Korean fonts for
+# Hangul (Baekmuk Gulim has the metrics of the window's 굴림; NanumGothic is
+# the fallback), a virtual display for machines without one, and the checkers
+# of the installed desktop entry and metainfo.
 KARBEN_BASE_PACKAGES=(
     g++ cmake ninja-build pkg-config clang-format-14
     libgtest-dev libgmock-dev
     qt6-base-dev qt6-translations-l10n
     fonts-baekmuk fonts-nanum
     xvfb xauth
+    desktop-file-utils appstream
 )
 
 as_root() {

@@ -31,36 +31,57 @@ using form::TwipsRect;
 struct PlacedControl {
     const char* name;
     TwipsRect twips;
+    QRect pixels; // at 96 dots per inch: edges to the nearest pixel, so neighbours never drift apart
 };
 
 // From the layout table, inside each control's own container.
 const PlacedControl kPlaced[] = {
-    {"Frame2", {120, 3435, 4815, 2895}},       {"picItemframe", {105, 210, 4335, 2535}},
-    {"picItem", {0, -30, 4335, 585}},          {"cboItem(0)", {120, 105, 705, 300}},
-    {"txtItemName(0)", {855, 105, 2280, 285}}, {"txtItemAmount(0)", {3735, 105, 510, 285}},
-    {"VScroll1", {4440, 210, 255, 2535}},      {"Text1", {7080, 4350, 1935, 525}},
-    {"Command1", {6855, 5010, 2160, 600}},     {"Command2", {6855, 5715, 2160, 600}},
-    {"Frame1(0)", {120, 120, 1695, 3270}},     {"Frame1(1)", {1920, 120, 1695, 3270}},
-    {"Frame1(4)", {7320, 120, 1695, 3270}},    {"txtVal1(0)", {840, 202, 765, 270}},
-    {"txtVal1(13)", {840, 195, 765, 270}},     {"txtVal1(26)", {840, 210, 765, 270}},
-    {"txtVal1(52)", {840, 210, 765, 270}},     {"txtVal1(1)", {840, 510, 765, 270}},
-    {"txtVal1(61)", {840, 2910, 765, 270}},    {"Label1(0)", {105, 255, 690, 165}},
-    {"Label1(13)", {105, 1170, 690, 165}}, // panel 1, j = 3: the 315 step
-    {"Label1(23)", {105, 1185, 690, 165}}, // panel 2, j = 3
-    {"Label1(40)", {105, 285, 690, 165}},  // panel 4, j = 0
-    {"Label1(49)", {105, 3000, 690, 165}},
+    {"Frame2", {120, 3435, 4815, 2895}, {8, 229, 321, 193}},
+    {"picItemframe", {105, 210, 4335, 2535}, {7, 14, 289, 169}},
+    {"picItem", {0, -30, 4335, 585}, {0, -2, 289, 39}},
+    {"cboItem(0)", {120, 105, 705, 300}, {8, 7, 47, 20}},
+    {"txtItemName(0)", {855, 105, 2280, 285}, {57, 7, 152, 19}},
+    {"txtItemAmount(0)", {3735, 105, 510, 285}, {249, 7, 34, 19}},
+    {"VScroll1", {4440, 210, 255, 2535}, {296, 14, 17, 169}},
+    {"Text1", {7080, 4350, 1935, 525}, {472, 290, 129, 35}},
+    {"Command1", {6855, 5010, 2160, 600}, {457, 334, 144, 40}},
+    {"Command2", {6855, 5715, 2160, 600}, {457, 381, 144, 40}},
+    {"Frame1(0)", {120, 120, 1695, 3270}, {8, 8, 113, 218}},
+    {"Frame1(1)", {1920, 120, 1695, 3270}, {128, 8, 113, 218}},
+    {"Frame1(4)", {7320, 120, 1695, 3270}, {488, 8, 113, 218}},
+    {"txtVal1(0)", {840, 202, 765, 270}, {56, 13, 51, 18}},
+    {"txtVal1(13)", {840, 195, 765, 270}, {56, 13, 51, 18}},
+    {"txtVal1(26)", {840, 210, 765, 270}, {56, 14, 51, 18}},
+    {"txtVal1(52)", {840, 210, 765, 270}, {56, 14, 51, 18}},
+    {"txtVal1(1)", {840, 510, 765, 270}, {56, 34, 51, 18}},
+    {"txtVal1(61)", {840, 2910, 765, 270}, {56, 194, 51, 18}},
+    {"Label1(0)", {105, 255, 690, 165}, {7, 17, 46, 11}},
+    {"Label1(13)", {105, 1170, 690, 165}, {7, 78, 46, 11}}, // panel 1, j = 3: the 315 step
+    {"Label1(23)", {105, 1185, 690, 165}, {7, 79, 46, 11}}, // panel 2, j = 3
+    {"Label1(40)", {105, 285, 690, 165}, {7, 19, 46, 11}},  // panel 4, j = 0
+    {"Label1(49)", {105, 3000, 690, 165}, {7, 200, 46, 11}},
 };
 
-int pixels(int twips)
+TEST(TwipsToPixels, RoundsToTheNearestPixel)
 {
-    return static_cast<int>(std::lround(twips / 15.0));
-}
-
-QRect expectedPixels(const TwipsRect& twips)
-{
-    const int left = pixels(twips.left);
-    const int top = pixels(twips.top);
-    return {left, top, pixels(twips.left + twips.width) - left, pixels(twips.top + twips.height) - top};
+    const std::pair<int, int> cases[] = {{0, 0},
+                                         {7, 0},
+                                         {8, 1},
+                                         {15, 1},
+                                         {22, 1},
+                                         {23, 2},
+                                         {-7, 0},
+                                         {-8, -1},
+                                         {-30, -2},
+                                         {202, 13},
+                                         {210, 14},
+                                         {9135, 609},
+                                         {6435, 429},
+                                         {INT32_MAX, 143165576},
+                                         {-INT32_MAX, -143165576}};
+    for (const auto& [twips, pixels] : cases) {
+        EXPECT_EQ(form::twipsToPixels(twips), pixels) << twips;
+    }
 }
 
 class LayoutTest : public EditorTest {};
@@ -71,7 +92,7 @@ TEST_F(LayoutTest, ControlsStandWhereTheLayoutPutsThem)
     for (const PlacedControl& placed : kPlaced) {
         const auto* widget = control<QWidget>(QString::fromUtf8(placed.name));
         EXPECT_EQ(form::twipsRect(widget), placed.twips) << placed.name;
-        EXPECT_EQ(widget->geometry(), expectedPixels(placed.twips)) << placed.name;
+        EXPECT_EQ(widget->geometry(), placed.pixels) << placed.name;
     }
     // Labels that size themselves keep the edge their alignment names.
     const TwipsRect quantity = form::twipsRect(control<QLabel>(QStringLiteral("lblItem(0)")));
@@ -294,7 +315,7 @@ TEST_F(HighDpiTest, TwipsStayAndDevicePixelsScale)
         }
         const auto* widget = control<QWidget>(QString::fromUtf8(placed.name));
         EXPECT_EQ(form::twipsRect(widget), placed.twips) << placed.name;
-        EXPECT_EQ(widget->geometry(), expectedPixels(placed.twips)) << placed.name;
+        EXPECT_EQ(widget->geometry(), placed.pixels) << placed.name;
     }
     const TwipsRect row6 = form::twipsRect(box(QStringLiteral("txtItemName(6)")));
     EXPECT_EQ(row6.top, 105 + 6 * 345);

@@ -3,7 +3,7 @@
 # build/fuzz and runs each for a bounded time (KARBEN_FUZZ_SECONDS, 30 by
 # default) on a copy of its seed corpus; the committed corpus never grows.
 # Any crash, leak, timeout or broken property fails the leg.
-set -uo pipefail
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$KARBEN_ROOT"
 
@@ -11,32 +11,29 @@ BUILD=$KARBEN_ROOT/build/fuzz
 SECONDS_PER_TARGET=${KARBEN_FUZZ_SECONDS:-30}
 TARGETS=(fuzz_save_reader fuzz_item_table fuzz_number_text)
 
+# The fuzz preset's environment, for the runs below as for its tests.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-ensure_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev || exit 1
+ensure_packages clang-14 libclang-rt-14-dev cmake ninja-build libgtest-dev
 
 start=$SECONDS
 echo "-- Build ($BUILD)"
-cmake -S "$KARBEN_ROOT" -B "$BUILD" -G Ninja \
-    -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-    -DKARBEN_BUILD_EDITOR=OFF \
-    -DKARBEN_FUZZ=ON >/dev/null || exit 1
+cmake --preset fuzz >/dev/null
 if ! ninja -C "$BUILD" -t query "${TARGETS[0]}" >/dev/null 2>&1; then
     echo "No fuzz targets: tests/CMakeLists.txt must add tests/fuzz when KARBEN_FUZZ is on."
     exit 1
 fi
-cmake --build "$BUILD" --parallel "$(nproc)" --target "${TARGETS[@]}" || exit 1
+cmake --build --preset fuzz --parallel "$KARBEN_JOBS"
 built=$SECONDS
 
-# Extra libFuzzer flags per target. The item table is 26,344 bytes, so its
-# inputs may grow past that to reach the cut at the end.
+# Extra libFuzzer flags per target, into the array `flags`. The item table is
+# 26,344 bytes, so its inputs may grow past that to reach the cut at the end.
 extra_flags() {
     case $1 in
-        fuzz_save_reader) echo "-max_len=8192" ;;
-        fuzz_item_table) echo "-max_len=26400" ;;
-        fuzz_number_text) echo "-max_len=1024 -dict=$KARBEN_ROOT/tests/fuzz/number_text.dict" ;;
+        fuzz_save_reader) flags=(-max_len=8192) ;;
+        fuzz_item_table) flags=(-max_len=26400) ;;
+        fuzz_number_text) flags=(-max_len=1024 "-dict=$KARBEN_ROOT/tests/fuzz/number_text.dict") ;;
+        *) flags=() ;;
     esac
 }
 
@@ -57,11 +54,11 @@ for target in "${TARGETS[@]}"; do
     fi
     seeds=$(find "$work" -type f | wc -l)
 
-    # shellcheck disable=SC2046  # the extra flags are meant to split
+    extra_flags "$target"
+    rc=0
     "$BUILD/tests/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 \
-        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" $(extra_flags "$target") \
-        "$work" >"$log" 2>&1
-    rc=$?
+        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" "${flags[@]}" \
+        "$work" >"$log" 2>&1 || rc=$?
 
     runs=$(final_stat number_of_executed_units "$log")
     if [ "$rc" -ne 0 ] || [ -z "$runs" ]; then
@@ -84,7 +81,7 @@ for target in "${TARGETS[@]}"; do
         continue
     fi
     # "#123 DONE cov: 45 ft: 67 corp: 8/1234b ..." is libFuzzer's last status line.
-    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)
+    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
     corpus=$(sed -n 's/.*corp: \([0-9]*\)\/\([^ ]*\).*/\1 inputs, \2/p' <<<"$done_line")
     cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
     printf '%-12s %9s runs, %6s exec/s, corpus %s (%s seeds, %s new), cov %s, peak %s MB\n' \

@@ -25,7 +25,15 @@ using FileHandle = int;
 constexpr int kBinary = O_BINARY;
 int openFile(const std::filesystem::path& p, int flags, int mode = 0)
 {
-    return _wopen(p.c_str(), flags, mode);
+    const int fd = _wopen(p.c_str(), flags, mode);
+    // Windows answers "access denied" for a folder: say what stands there.
+    if (fd < 0 && errno == EACCES) {
+        const DWORD attributes = GetFileAttributesW(p.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            errno = EISDIR;
+        }
+    }
+    return fd;
 }
 long long readSome(int fd, void* buffer, std::size_t n)
 {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStringList>
 
 #include <cmath>
 
@@ -112,13 +113,21 @@ QString elementName(const QString& arrayName, int index)
 
 void installFontSubstitutes()
 {
-    // Windows has 굴림 (also known as Gulim); elsewhere the first installed
-    // Korean family of this list takes its place.
+    // Windows has 굴림 (also known as Gulim), or at least Malgun Gothic;
+    // elsewhere, and under Wine, the first installed Korean family of this
+    // list takes its place. Baekmuk Gulim has 굴림's metrics; with
+    // NanumGothic Windows' renderer clips the edges of some captions.
     static const bool installed = [] {
-        QFont::insertSubstitutions(QString::fromUtf8(kGulim),
-                                   {QStringLiteral("Gulim"), QStringLiteral("Baekmuk Gulim"),
-                                    QStringLiteral("NanumGothic"), QStringLiteral("Noto Sans CJK KR"),
-                                    QStringLiteral("UnDotum"), QStringLiteral("Malgun Gothic")});
+#ifdef _WIN32
+        const QStringList families = {
+            QStringLiteral("Gulim"),       QStringLiteral("Malgun Gothic"),    QStringLiteral("Baekmuk Gulim"),
+            QStringLiteral("NanumGothic"), QStringLiteral("Noto Sans CJK KR"), QStringLiteral("UnDotum")};
+#else
+        const QStringList families = {QStringLiteral("Gulim"),       QStringLiteral("Baekmuk Gulim"),
+                                      QStringLiteral("NanumGothic"), QStringLiteral("Noto Sans CJK KR"),
+                                      QStringLiteral("UnDotum"),     QStringLiteral("Malgun Gothic")};
+#endif
+        QFont::insertSubstitutions(QString::fromUtf8(kGulim), families);
         return true;
     }();
     (void)installed;

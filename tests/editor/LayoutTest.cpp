@@ -150,6 +150,21 @@ TEST_F(LayoutTest, LargeKoreanFontsWhereTheLayoutNamesThem)
     EXPECT_TRUE(QFontMetrics(plain).inFontUcs4(U'현'));
 }
 
+// The scripts install Baekmuk Gulim; where Windows' own Korean fonts are
+// missing (Linux, Wine) it must be the family that stands in, not another
+// Korean font: with NanumGothic, Windows' renderer clips captions such as
+// "현재" and "수량:".
+TEST_F(LayoutTest, CaptionsUseAFontWithTheMetricsOfGulim)
+{
+    startEditor();
+    for (const char* name : {"Label1(0)", "Label1(50)", "Command2"}) {
+        const QString family = QFontInfo(control<QWidget>(QString::fromUtf8(name))->font()).family();
+        EXPECT_TRUE(family == QStringLiteral("Gulim") || family == QStringLiteral("Malgun Gothic") ||
+                    family == QStringLiteral("Baekmuk Gulim"))
+            << name << ": " << family.toStdString();
+    }
+}
+
 // The button's face must be its own colour on every style, not only on
 // those that honour a palette.
 TEST_F(LayoutTest, SaveButtonShowsItsColourOnEveryStyle)

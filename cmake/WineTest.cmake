@@ -26,8 +26,32 @@ set(KARBEN_WINE_ENVIRONMENT
     LC_ALL=${KARBEN_WINE_LOCALE}
 )
 
+# karben_add_wine_test(TARGET [NAME name] [SHARDS n] [LABELS ...]
+#                      [ARGS program arguments...] [ENVIRONMENT VAR=value...])
+# SHARDS splits the program's cases into n tests of their own (GoogleTest's
+# sharding), so CTest runs them side by side. Wine passes no QT_* variable on:
+# set WINEQT_* instead, which the program sees as QT_*.
 function(karben_add_wine_test target)
-    add_test(NAME ${target}
-             COMMAND ${KARBEN_WINE_RUNNER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}> ${ARGN})
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${KARBEN_WINE_ENVIRONMENT}" TIMEOUT 300)
+    cmake_parse_arguments(PARSE_ARGV 1 wine "" "NAME;SHARDS" "LABELS;ARGS;ENVIRONMENT")
+    if(NOT wine_NAME)
+        set(wine_NAME ${target})
+    endif()
+    if(NOT wine_SHARDS)
+        set(wine_SHARDS 1)
+    endif()
+    math(EXPR last "${wine_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+        set(name ${wine_NAME})
+        set(environment ${KARBEN_WINE_ENVIRONMENT} ${wine_ENVIRONMENT})
+        if(wine_SHARDS GREATER 1)
+            set(name ${wine_NAME}.${shard})
+            list(APPEND environment GTEST_TOTAL_SHARDS=${wine_SHARDS} GTEST_SHARD_INDEX=${shard})
+        endif()
+        add_test(NAME ${name}
+                 COMMAND ${KARBEN_WINE_RUNNER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}> ${wine_ARGS})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
+        if(wine_LABELS)
+            set_tests_properties(${name} PROPERTIES LABELS "${wine_LABELS}")
+        endif()
+    endforeach()
 endfunction()

@@ -1,140 +1,26 @@
-// File faults through the window: the save file made read-only, replaced by a
-// folder, a pipe or a link to a device, deleted, unreadable, failing part-way,
-// or rewritten by another program. Each fault must give a message that names
-// the file and the reason, leave the file as the fault left it, and leave the
-// window on the previous load. Then the fault is mended and "저장" must write
-// exactly the edited file. The faults are made the POSIX way (the tests run
-// as root, so permissions alone cannot make a file unreadable).
+// File faults through the window that every system can make: the save file
+// made read-only, replaced by a folder, deleted, rewritten by another program
+// and, on Windows, held open by another program. Each fault must give a
+// message that names the file and the reason, leave the file as the fault
+// left it, and leave the window on the previous load. Then the fault is
+// mended and "저장" must write exactly the edited file. The faults only POSIX
+// can make are in FaultPosixTest.cpp.
 
-#include "FaultFixture.h"
-
-#ifndef _WIN32
+#include "FaultCases.h"
 
 #include "savedata/SaveGame.h"
 
-#include <csignal>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sys/resource.h>
-#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace karben::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Reading it at offset 0 fails with EIO, for root too.
-const fs::path kUnreadable = "/proc/self/mem";
-
-void makePipe(const fs::path& file)
-{
-    if (::mkfifo(file.c_str(), 0644) != 0) {
-        throw std::runtime_error("mkfifo failed");
-    }
-}
-
-void makeFolder(const fs::path& file)
-{
-    fs::create_directory(file);
-}
-
-void linkToUnreadable(const fs::path& file)
-{
-    fs::create_symlink(kUnreadable, file);
-}
-
-void replaceBy(const fs::path& file, void (*make)(const fs::path&))
-{
-    fs::remove(file);
-    make(file);
-}
-
-::testing::AssertionResult HoldsBytes(const fs::path& file, const Bytes& expected)
-{
-    if (!fs::is_regular_file(fs::symlink_status(file))) {
-        return ::testing::AssertionFailure() << file << " is no longer a plain file";
-    }
-    std::ifstream in(file, std::ios::binary);
-    const Bytes now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::size_t changed = BytesLostOrChanged(expected, now);
-    if (changed != 0) {
-        return ::testing::AssertionFailure() << changed << " bytes of " << file << " lost or changed";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult IsLinkTo(const fs::path& file, const fs::path& target)
-{
-    if (!fs::is_symlink(file)) {
-        return ::testing::AssertionFailure() << file << " is no longer a link";
-    }
-    if (fs::read_symlink(file) != target) {
-        return ::testing::AssertionFailure() << file << " now links to " << fs::read_symlink(file);
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult IsEmptyFolder(const fs::path& file)
-{
-    if (!fs::is_directory(fs::symlink_status(file)) || !fs::is_empty(file)) {
-        return ::testing::AssertionFailure() << file << " is no longer an empty folder";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult IsPipe(const fs::path& file)
-{
-    if (!fs::is_fifo(fs::symlink_status(file))) {
-        return ::testing::AssertionFailure() << file << " is no longer a pipe";
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// Writes stop at `bytes` into the file, as when the disk fills part-way
-// through a save. Process-wide, so it is lifted before anything else runs.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        // Without this the kernel ends the process instead of failing the write.
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
-
-// ---- "저장" meets a fault --------------------------------------------------
-
-struct SaveFaultCase {
-    const char* label;
-    // A save whose counts are all 0: zeros read from a device then have the
-    // same shape, so the write itself is reached.
-    bool emptySave;
-    void (*inflict)(const fs::path& file);
-    const char* reason; // in the message; null when the save goes through
-    ::testing::AssertionResult (*onDiskAfter)(const fs::path& file, const Bytes& original, const Bytes& layout);
-};
-
-void PrintTo(const SaveFaultCase& fault, std::ostream* out)
-{
-    *out << fault.label;
-}
-
-class SaveFaultTest : public FaultFixture, public ::testing::WithParamInterface<SaveFaultCase> {};
 
 TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
 {
@@ -166,8 +52,7 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     if (fault.reason == nullptr) {
         mended = layout; // recreated: the bytes after the layout went with the old file
     } else {
-        // Read-only or not, the folder's permission is what lets it go.
-        fs::remove_all(file);
+        removeFault(file);
         writeSave(1, built.bytes);
     }
     clickSave();
@@ -175,11 +60,6 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     const std::size_t lost = BytesLostOrChanged(mended, readSave(1));
     countBytesLostOrChanged(lost);
     EXPECT_EQ(lost, 0u);
-}
-
-::testing::AssertionResult Unchanged(const fs::path& file, const Bytes& original, const Bytes&)
-{
-    return HoldsBytes(file, original);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,68 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "읽기 전용", Unchanged},
         SaveFaultCase{"Folder", false, [](const fs::path& file) { replaceBy(file, makeFolder); }, "폴더",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsEmptyFolder(file); }},
-        SaveFaultCase{"Deleted", false, [](const fs::path& file) { fs::remove(file); }, nullptr,
-                      [](const fs::path& file, const Bytes&, const Bytes& layout) { return HoldsBytes(file, layout); }},
-        SaveFaultCase{"LinkToFullDevice", true,
-                      [](const fs::path& file) {
-                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
-                      },
-                      "디스크 공간이 부족합니다",
-                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
-        // With items and characters the zeros the device reads back are
-        // another shape, and that check answers before any write.
-        SaveFaultCase{"LinkToFullDeviceOtherShape", false,
-                      [](const fs::path& file) {
-                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
-                      },
-                      "바뀌었습니다",
-                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
-        SaveFaultCase{"LinkToUnreadable", false, [](const fs::path& file) { replaceBy(file, linkToUnreadable); },
-                      "입출력 오류",
-                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, kUnreadable); }},
-        // Creating the file would create the link's target somewhere else.
-        SaveFaultCase{"LinkToMissingFile", false,
-                      [](const fs::path& file) {
-                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("gone/Save.001", f); });
-                      },
-                      "이미 있습니다",
-                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "gone/Save.001"); }},
         SaveFaultCase{
-            "LinkToItself", false,
-            [](const fs::path& file) { replaceBy(file, [](const fs::path& f) { fs::create_symlink("Save.001", f); }); },
-            "링크", [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "Save.001"); }},
-        SaveFaultCase{"Pipe", false, [](const fs::path& file) { replaceBy(file, makePipe); }, "파이프",
-                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsPipe(file); }}),
+            "Deleted", false, [](const fs::path& file) { fs::remove(file); }, nullptr,
+            [](const fs::path& file, const Bytes&, const Bytes& layout) { return HoldsBytes(file, layout); }}),
     [](const auto& info) { return std::string(info.param.label); });
-
-class SaveFaultsTest : public FaultFixture {};
-
-// The disk fills after the first 99 bytes, two bytes into the money: the
-// bytes already written must be put back.
-TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
-{
-    const BuiltSave built = SmallSave();
-    writeSave(1, built.bytes);
-    startEditor();
-    openSlot(1);
-    const Bytes edited = typeEdits(built);
-    WindowState expected = windowState();
-    expected.model = LayoutOf(edited, built.offsets.end);
-    {
-        const FileSizeLimit full(built.offsets.money + 2);
-        clickSave();
-    }
-    EXPECT_TRUE(NamesFileAndReason(takeMessages(), QStringLiteral("Save.001"), QStringLiteral("쓰는 중 오류")));
-    const std::size_t lost = BytesLostOrChanged(built.bytes, readSave(1));
-    EXPECT_EQ(lost, 0u);
-    EXPECT_TRUE(SameWindow(expected, windowState()));
-
-    clickSave();
-    EXPECT_TRUE(takeMessages().empty());
-    const std::size_t lostAfter = BytesLostOrChanged(edited, readSave(1));
-    EXPECT_EQ(lostAfter, 0u);
-    countBytesLostOrChanged(lost + lostAfter);
-}
 
 // ---- another program rewrote the file since the load -----------------------
 
@@ -337,25 +159,6 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, loaded.offsets.end); }, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// ---- "다시 읽기" and the menu meet a file that cannot be read ----------------
-
-enum class Reader { Menu, Reread };
-
-struct LoadFaultCase {
-    const char* label;
-    Reader reader; // the menu opens Save.002 with Save.001 loaded; "다시 읽기" reads Save.001
-    void (*inflict)(const fs::path& file);
-    const char* reason; // null: the missing-file message
-    ::testing::AssertionResult (*onDiskAfter)(const fs::path& file);
-};
-
-void PrintTo(const LoadFaultCase& fault, std::ostream* out)
-{
-    *out << fault.label;
-}
-
-class LoadFaultTest : public FaultFixture, public ::testing::WithParamInterface<LoadFaultCase> {};
-
 TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
 {
     const LoadFaultCase& fault = GetParam();
@@ -385,7 +188,7 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
     EXPECT_TRUE(SameWindow(expected, windowState()));
 
     // Still on Save.001, edits and all.
-    fs::remove_all(m_dir.path() / "Save.001");
+    removeFault(m_dir.path() / "Save.001");
     writeSave(1, built.bytes);
     clickSave();
     EXPECT_TRUE(takeMessages().empty());
@@ -394,69 +197,49 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
     EXPECT_EQ(lost, 0u);
 }
 
-::testing::AssertionResult LinksToUnreadable(const fs::path& file)
-{
-    return IsLinkTo(file, kUnreadable);
-}
-
-::testing::AssertionResult Absent(const fs::path& file)
-{
-    if (fs::exists(fs::symlink_status(file))) {
-        return ::testing::AssertionFailure() << file << " was created";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Faults, LoadFaultTest,
-    ::testing::Values(
-        LoadFaultCase{"FolderByMenu", Reader::Menu, makeFolder, nullptr, IsEmptyFolder},
-        LoadFaultCase{"FolderByReread", Reader::Reread, [](const fs::path& f) { replaceBy(f, makeFolder); }, nullptr,
-                      IsEmptyFolder},
-        LoadFaultCase{"DeletedByReread", Reader::Reread, [](const fs::path& f) { fs::remove(f); }, nullptr, Absent},
-        LoadFaultCase{"UnreadableByMenu", Reader::Menu, linkToUnreadable, "입출력 오류", LinksToUnreadable},
-        LoadFaultCase{"UnreadableByReread", Reader::Reread, [](const fs::path& f) { replaceBy(f, linkToUnreadable); },
-                      "입출력 오류", LinksToUnreadable},
-        LoadFaultCase{"PipeByMenu", Reader::Menu, makePipe, "파이프", IsPipe},
-        LoadFaultCase{"PipeByReread", Reader::Reread, [](const fs::path& f) { replaceBy(f, makePipe); }, "파이프",
-                      IsPipe}),
+    ::testing::Values(LoadFaultCase{"FolderByMenu", Reader::Menu, makeFolder, nullptr, IsEmptyFolder},
+                      LoadFaultCase{"FolderByReread", Reader::Reread,
+                                    [](const fs::path& f) { replaceBy(f, makeFolder); }, nullptr, IsEmptyFolder},
+                      LoadFaultCase{"DeletedByReread", Reader::Reread, [](const fs::path& f) { fs::remove(f); },
+                                    nullptr, Absent}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// ---- the item table present but unreadable at start-up ---------------------
+#ifdef _WIN32
+// ---- the game, or a backup tool, holds the save open ----------------------
 
-struct TableFaultCase {
-    const char* label;
-    void (*inflict)(const fs::path& table);
-    const char* reason;
-};
+class FileHeldOpenTest : public FaultFixture {};
 
-void PrintTo(const TableFaultCase& fault, std::ostream* out)
+// Open without sharing, the file cannot be written: the save says so, names
+// the file and changes nothing; once the other program lets go, the same
+// window saves.
+TEST_F(FileHeldOpenTest, SaveIsRefusedUntilTheOtherProgramLetsGo)
 {
-    *out << fault.label;
+    const BuiltSave built = SmallSave();
+    writeSave(1, built.bytes);
+    startEditor();
+    openSlot(1);
+    const Bytes edited = typeEdits(built);
+    WindowState expected = windowState();
+    expected.model = LayoutOf(edited, built.offsets.end);
+
+    const fs::path file = m_dir.path() / "Save.001";
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    clickSave();
+    CloseHandle(held);
+    EXPECT_TRUE(NamesFileAndReason(takeMessages(), QStringLiteral("Save.001"), QStringLiteral("다른 프로그램")));
+    EXPECT_TRUE(HoldsBytes(file, built.bytes));
+    EXPECT_TRUE(SameWindow(expected, windowState()));
+
+    clickSave();
+    EXPECT_TRUE(takeMessages().empty());
+    const std::size_t lost = BytesLostOrChanged(edited, readSave(1));
+    countBytesLostOrChanged(lost);
+    EXPECT_EQ(lost, 0u);
 }
-
-class UnreadableItemTableTest : public FaultFixture, public ::testing::WithParamInterface<TableFaultCase> {};
-
-TEST_P(UnreadableItemTableTest, ShowsTheMessageAndNeverTheWindow)
-{
-    const fs::path table = m_dir.path() / "data" / "item.itm";
-    fs::create_directories(table.parent_path());
-    GetParam().inflict(table);
-
-    m_editor = std::make_unique<KarbenEditor>();
-    EXPECT_FALSE(m_editor->runLoad());
-    EXPECT_TRUE(
-        NamesFileAndReason(takeMessages(), QStringLiteral("data\\item.itm"), QString::fromUtf8(GetParam().reason)));
-    EXPECT_FALSE(m_editor->isVisible());
-    EXPECT_EQ(m_editor->windowHandle(), nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, UnreadableItemTableTest,
-                         ::testing::Values(TableFaultCase{"LinkToUnreadable", linkToUnreadable, "입출력 오류"},
-                                           TableFaultCase{"Pipe", makePipe, "파이프"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+#endif
 
 } // namespace
 } // namespace karben::test
-
-#endif

@@ -1,0 +1,199 @@
+// File faults through the window that only POSIX can make: the save file
+// replaced by a pipe or by a link to a device, to an unreadable file, to a
+// missing file or to itself, and a disk that fills part-way through a save.
+// The tests run as root, so permissions alone cannot make a file unreadable.
+
+#include "FaultCases.h"
+
+#ifndef _WIN32
+
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace karben::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reading it at offset 0 fails with EIO, for root too.
+const fs::path kUnreadable = "/proc/self/mem";
+
+void makePipe(const fs::path& file)
+{
+    if (::mkfifo(file.c_str(), 0644) != 0) {
+        throw std::runtime_error("mkfifo failed");
+    }
+}
+
+void linkToUnreadable(const fs::path& file)
+{
+    fs::create_symlink(kUnreadable, file);
+}
+
+::testing::AssertionResult IsLinkTo(const fs::path& file, const fs::path& target)
+{
+    if (!fs::is_symlink(file)) {
+        return ::testing::AssertionFailure() << file << " is no longer a link";
+    }
+    if (fs::read_symlink(file) != target) {
+        return ::testing::AssertionFailure() << file << " now links to " << fs::read_symlink(file);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsPipe(const fs::path& file)
+{
+    if (!fs::is_fifo(fs::symlink_status(file))) {
+        return ::testing::AssertionFailure() << file << " is no longer a pipe";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Writes stop at `bytes` into the file, as when the disk fills part-way
+// through a save. Process-wide, so it is lifted before anything else runs.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        // Without this the kernel ends the process instead of failing the write.
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    PosixFaults, SaveFaultTest,
+    ::testing::Values(
+        SaveFaultCase{"LinkToFullDevice", true,
+                      [](const fs::path& file) {
+                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
+                      },
+                      "디스크 공간이 부족합니다",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
+        // With items and characters the zeros the device reads back are
+        // another shape, and that check answers before any write.
+        SaveFaultCase{"LinkToFullDeviceOtherShape", false,
+                      [](const fs::path& file) {
+                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
+                      },
+                      "바뀌었습니다",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
+        SaveFaultCase{"LinkToUnreadable", false, [](const fs::path& file) { replaceBy(file, linkToUnreadable); },
+                      "입출력 오류",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, kUnreadable); }},
+        // Creating the file would create the link's target somewhere else.
+        SaveFaultCase{"LinkToMissingFile", false,
+                      [](const fs::path& file) {
+                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("gone/Save.001", f); });
+                      },
+                      "이미 있습니다",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "gone/Save.001"); }},
+        SaveFaultCase{
+            "LinkToItself", false,
+            [](const fs::path& file) { replaceBy(file, [](const fs::path& f) { fs::create_symlink("Save.001", f); }); },
+            "링크", [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "Save.001"); }},
+        SaveFaultCase{"Pipe", false, [](const fs::path& file) { replaceBy(file, makePipe); }, "파이프",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsPipe(file); }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class SaveFaultsTest : public FaultFixture {};
+
+// The disk fills after the first 99 bytes, two bytes into the money: the
+// bytes already written must be put back.
+TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
+{
+    const BuiltSave built = SmallSave();
+    writeSave(1, built.bytes);
+    startEditor();
+    openSlot(1);
+    const Bytes edited = typeEdits(built);
+    WindowState expected = windowState();
+    expected.model = LayoutOf(edited, built.offsets.end);
+    {
+        const FileSizeLimit full(built.offsets.money + 2);
+        clickSave();
+    }
+    EXPECT_TRUE(NamesFileAndReason(takeMessages(), QStringLiteral("Save.001"), QStringLiteral("쓰는 중 오류")));
+    const std::size_t lost = BytesLostOrChanged(built.bytes, readSave(1));
+    EXPECT_EQ(lost, 0u);
+    EXPECT_TRUE(SameWindow(expected, windowState()));
+
+    clickSave();
+    EXPECT_TRUE(takeMessages().empty());
+    const std::size_t lostAfter = BytesLostOrChanged(edited, readSave(1));
+    EXPECT_EQ(lostAfter, 0u);
+    countBytesLostOrChanged(lost + lostAfter);
+}
+
+::testing::AssertionResult LinksToUnreadable(const fs::path& file)
+{
+    return IsLinkTo(file, kUnreadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(PosixFaults, LoadFaultTest,
+                         ::testing::Values(LoadFaultCase{"UnreadableByMenu", Reader::Menu, linkToUnreadable,
+                                                         "입출력 오류", LinksToUnreadable},
+                                           LoadFaultCase{"UnreadableByReread", Reader::Reread,
+                                                         [](const fs::path& f) { replaceBy(f, linkToUnreadable); },
+                                                         "입출력 오류", LinksToUnreadable},
+                                           LoadFaultCase{"PipeByMenu", Reader::Menu, makePipe, "파이프", IsPipe},
+                                           LoadFaultCase{"PipeByReread", Reader::Reread,
+                                                         [](const fs::path& f) { replaceBy(f, makePipe); }, "파이프",
+                                                         IsPipe}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---- the item table present but unreadable at start-up ---------------------
+
+struct TableFaultCase {
+    const char* label;
+    void (*inflict)(const fs::path& table);
+    const char* reason;
+};
+
+void PrintTo(const TableFaultCase& fault, std::ostream* out)
+{
+    *out << fault.label;
+}
+
+class UnreadableItemTableTest : public FaultFixture, public ::testing::WithParamInterface<TableFaultCase> {};
+
+TEST_P(UnreadableItemTableTest, ShowsTheMessageAndNeverTheWindow)
+{
+    const fs::path table = m_dir.path() / "data" / "item.itm";
+    fs::create_directories(table.parent_path());
+    GetParam().inflict(table);
+
+    m_editor = std::make_unique<KarbenEditor>();
+    EXPECT_FALSE(m_editor->runLoad());
+    EXPECT_TRUE(
+        NamesFileAndReason(takeMessages(), QStringLiteral("data\\item.itm"), QString::fromUtf8(GetParam().reason)));
+    EXPECT_FALSE(m_editor->isVisible());
+    EXPECT_EQ(m_editor->windowHandle(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnreadableItemTableTest,
+                         ::testing::Values(TableFaultCase{"LinkToUnreadable", linkToUnreadable, "입출력 오류"},
+                                           TableFaultCase{"Pipe", makePipe, "파이프"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace karben::test
+
+#endif

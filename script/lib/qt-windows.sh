@@ -65,13 +65,12 @@ KARBEN_QT_PACKAGES=(
     cmake ninja-build dpkg-dev xz-utils perl util-linux
 )
 
-# Child processes' CPU seconds so far (user + system), from bash's `times`.
+# CPU seconds (user + system) of this shell's finished children so far, from
+# /proc: bash's `times` cannot be read without a subshell, which starts at 0.
 qt_children_cpu() {
-    times | tail -n 1 | awk '{
-        s = 0
-        for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); s += p[1] * 60 + p[2] }
-        printf "%.0f", s
-    }'
+    local stat
+    read -r -a stat </proc/$$/stat
+    echo $(((stat[15] + stat[16]) / $(getconf CLK_TCK)))
 }
 
 # The folder name of the Qt these options and tools give.

@@ -26,6 +26,9 @@ fi
 cmake --build --preset fuzz --parallel "$KARBEN_JOBS"
 built=$SECONDS
 
+echo "-- Kept inputs, once each"
+ctest --preset fuzz --parallel "$KARBEN_JOBS"
+
 # Extra libFuzzer flags per target, into the array `flags`. The item table is
 # 26,344 bytes, so its inputs may grow past that to reach the cut at the end.
 extra_flags() {

@@ -20,7 +20,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Bump when the way Qt is built changes in a way the options do not show.
-KARBEN_QT_RECIPE=1
+KARBEN_QT_RECIPE=2
 
 # Only what the editor and its tests use: Core, Gui, Widgets, Test, the
 # windows and offscreen platforms, the Windows styles, accessibility.
@@ -139,6 +139,32 @@ qt_progress() {
     done
 }
 
+# The licence texts of Qt and of the bundled code a static program links,
+# for the package to ship: from source folder $1 into $2.
+qt_copy_licences() {
+    local source=$1 into=$2 dir name file
+    mkdir -p "$into/qtbase" "$into/3rdparty"
+    cp "$source"/LICENSES/*.txt "$into/qtbase/"
+    rm -f "$into/qtbase/LicenseRef-Qt-Commercial.txt"
+    # Debian's own account of the source package and its licences.
+    cp "$source/debian/copyright" "$into/debian-copyright"
+    for dir in "$source"/src/3rdparty/*/; do
+        name=$(basename "$dir")
+        case $name in
+            # Not in this build (other systems, or features turned off).
+            android | gradle | wasm | xcb | VulkanMemoryAllocator | libjpeg | libpsl | dbus-ifaces) continue ;;
+        esac
+        for file in "$dir"*; do
+            case $(basename "$file") in
+                LICENSE* | LICENCE* | COPYING* | *-LICENSE* | *_LICENSE* | qt_attribution.json)
+                    mkdir -p "$into/3rdparty/$name"
+                    cp "$file" "$into/3rdparty/$name/"
+                    ;;
+            esac
+        done
+    done
+}
+
 # Builds and installs Qt into $1 from the source unpacked in $2, with its build in $3.
 qt_build_into() {
     local prefix=$1 source=$2 build=$3 jobs=$4
@@ -162,6 +188,7 @@ qt_build_into() {
         tail -n 30 "$log" >&2
         return 1
     fi
+    qt_copy_licences "$source" "$prefix/licenses"
     local cpu=$(($(qt_children_cpu) - cpu_start)) wall=$((SECONDS - start))
     echo "-- Qt for Windows: built in $((wall / 60)) min $((wall % 60)) s, $cpu CPU-seconds"
 }
@@ -217,6 +244,17 @@ ensure_qt_windows() {
     exec {lock}>&-
     KARBEN_QT_WINDOWS=$prefix
     echo "-- Qt for Windows: ready in $prefix ($(du -sh "$prefix" | cut -f1))"
+}
+
+# Configures the windows-editor preset with the Qt of ensure_qt_windows. A
+# build folder made with another Qt (other options, another cache) starts
+# afresh: CMake keeps the Qt it found first.
+configure_windows_editor() {
+    local cache=$KARBEN_ROOT/build/windows-editor/CMakeCache.txt fresh=()
+    if [ -f "$cache" ] && ! grep -qxF "Qt6_DIR:PATH=$KARBEN_QT_WINDOWS/lib/cmake/Qt6" "$cache"; then
+        fresh=(--fresh)
+    fi
+    (cd "$KARBEN_ROOT" && cmake --preset windows-editor "${fresh[@]}" -DCMAKE_FIND_ROOT_PATH="$KARBEN_QT_WINDOWS" >/dev/null)
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

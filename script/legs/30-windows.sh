@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Builds the core and its tests as 64-bit Windows programs with MinGW-w64 in
-# build/windows and runs them under Wine with the Korean locale, so the ANSI
-# code page is 949 as on the players' systems. The window is not built: Debian
-# has no Qt for Windows.
-set -uo pipefail
+# The Windows leg, all run under Wine with the Korean locale, so the ANSI code
+# page is 949 as on the players' systems:
+#   1. the core and its tests for 64-bit Windows (preset windows, build/windows);
+#   2. Qt for Windows from Debian's qt6-base source, built once and cached
+#      outside the clone (script/lib/qt-windows.sh);
+#   3. karben_editor.exe and the window tests (preset windows-editor,
+#      build/windows-editor), offscreen;
+#   4. the real window on a virtual display: slot 1 opened and saved without
+#      edits, byte for byte, and a screenshot (script/lib/wine-window-check.sh);
+#   5. the package for players (script/package-windows).
+set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
-cd "$KARBEN_ROOT" || exit 1
+source "$KARBEN_ROOT/script/lib/qt-windows.sh"
+cd "$KARBEN_ROOT"
 
-BUILD=$KARBEN_ROOT/build/windows
 LOCALE=ko_KR.UTF-8
 
-# util-linux brings setpriv, which the tests use when run as root.
-ensure_packages g++-mingw-w64-x86-64-posix wine64 wine locales googletest util-linux cmake ninja-build || exit 1
+# util-linux brings setpriv, which the tests use when run as root; the real
+# window needs a display, xdotool and the fonts the window uses under Wine.
+ensure_packages g++-mingw-w64-x86-64-posix wine64 wine locales googletest util-linux cmake ninja-build \
+    xvfb xauth xdotool fonts-baekmuk "${KARBEN_BASE_PACKAGES[@]}"
 
 # Wine takes its code pages from the Unix locale; without this one it
 # falls back to 1252 and every Hangul check fails.
@@ -28,36 +36,52 @@ if ! has_locale; then
     has_locale || { echo "The $LOCALE locale could not be generated."; exit 1; }
 fi
 
-start=$SECONDS
-echo "-- Build ($BUILD)"
-cmake -S "$KARBEN_ROOT" -B "$BUILD" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$KARBEN_ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Debug \
-    -DKARBEN_BUILD_EDITOR=OFF \
-    -DKARBEN_BUILD_BENCH=OFF >/dev/null || exit 1
-cmake --build "$BUILD" --parallel "$(nproc)" || exit 1
-built=$SECONDS
-
-# One prefix for this build folder, made once. No prompts for Wine's Mono and
-# Gecko: the tests are console programs.
-export WINEPREFIX=$BUILD/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "-- Creating the Wine prefix ($WINEPREFIX)"
-    if ! wine wineboot --init >"$BUILD/wineboot.log" 2>&1; then
-        cat "$BUILD/wineboot.log"
-        exit 1
-    fi
-fi
-# The tests start their own wineserver, with their own rights (see
-# cmake/WineTest.cmake); wait until the one of wineboot or a last run is gone.
-wineserver -w
-prefixed=$SECONDS
 
-echo "-- Windows tests under Wine ($LOCALE)"
-ctest --test-dir "$BUILD" --output-on-failure --no-tests=error --parallel 2
-rc=$?
+# One prefix per build folder, made once. No prompts for Wine's Mono and
+# Gecko: nothing here needs them.
+ensure_wine_prefix() {
+    export WINEPREFIX=$1/wineprefix
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "-- Creating the Wine prefix ($WINEPREFIX)"
+        wine wineboot --init >"$1/wineboot.log" 2>&1 || { cat "$1/wineboot.log"; return 1; }
+    fi
+    # The tests start their own wineserver, with their own rights (see
+    # cmake/WineTest.cmake); wait until the one of wineboot or a last run is gone.
+    wineserver -w
+}
+
+# Windows programs run two at a time: each Wine process is heavy.
+WINE_JOBS=$((KARBEN_JOBS < 4 ? 2 : KARBEN_JOBS / 2))
+
+start=$SECONDS
+echo "-- Core for Windows (build/windows)"
+build_preset windows
+ensure_wine_prefix "$KARBEN_ROOT/build/windows"
+echo "-- Core tests under Wine ($LOCALE)"
+ctest --preset windows --parallel "$WINE_JOBS"
 wineserver -w
-echo "-- Windows leg: build $((built - start)) s, Wine prefix $((prefixed - built)) s, tests $((SECONDS - prefixed)) s"
-exit "$rc"
+core=$SECONDS
+
+ensure_qt_windows
+qt=$SECONDS
+
+echo "-- Editor for Windows (build/windows-editor)"
+configure_windows_editor
+cmake --build --preset windows-editor --parallel "$KARBEN_JOBS" --target karben_app editor_tests make_demo_game
+ensure_wine_prefix "$KARBEN_ROOT/build/windows-editor"
+echo "-- Window tests under Wine ($LOCALE, offscreen)"
+ctest --preset windows-editor --parallel "$WINE_JOBS" -L editor
+wineserver -w
+editor=$SECONDS
+
+# The screenshot is taken by the host's own tool.
+cmake --preset dev >/dev/null
+cmake --build --preset dev --target grab_display >/dev/null
+bash script/lib/wine-window-check.sh build/windows-editor build/dev/tools/grab_display
+window=$SECONDS
+
+bash script/package-windows
+echo "-- Windows leg: core $((core - start)) s, Qt $((qt - core)) s, editor and window tests $((editor - qt)) s," \
+    "real window $((window - editor)) s, package $((SECONDS - window)) s"

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# wine-window-check.sh BUILD GRAB: the Windows editor's real window under Wine.
+#
+# Starts BUILD/karben_editor.exe under Wine (the prefix BUILD/wineprefix, the
+# Korean locale) on a private virtual display, in a demo game folder made by
+# BUILD/make_demo_game.exe. It waits for the window by its title, opens slot 1
+# from the menu, presses "저장" without editing anything, and checks that the
+# save was written and holds the same bytes as before. GRAB (the host's
+# tools/grab_display) saves a picture of the window as
+# BUILD/real-window/editor-wine.png, whose path is printed.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+grab=$2
+work=$build/real-window
+game=$work/game
+shot=$work/editor-wine.png
+
+# The window's own layout, in pixels (its twips / 15): the client area's
+# height, and the "저장" button's centre in the client area.
+client_height=429
+save_x=$(((6855 + 2160 / 2) / 15))
+save_y=$(((5715 + 600 / 2) / 15))
+title='카르벤 에디터 by 하랑소'
+
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=ko_KR.UTF-8
+
+xvfb_pid=
+cleanup() {
+    # Only this prefix's Wine processes, and the display started here.
+    wineserver -k 2>/dev/null || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
+fail() {
+    echo "real-window check: $*" >&2
+    if [ -s "$work/editor.log" ]; then
+        echo "Wine's output:" >&2
+        tail -n 20 "$work/editor.log" >&2
+    fi
+    exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local seconds=$1; shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+
+# A display of its own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+echo "-- Real window under Wine on display $DISPLAY in $game"
+
+# Every Wine process of the prefix (its desktop process too) must start with
+# this display; one left from the tests would have none.
+wineserver -w
+wine "$build/make_demo_game.exe" "$(winepath -w "$game")" >"$work/demo.log" 2>&1 ||
+    { cat "$work/demo.log" >&2; fail "no demo game folder"; }
+cp "$game/Save.001" "$work/Save.001.before"
+
+(cd "$game" && exec wine "$build/karben_editor.exe") >"$work/editor.log" 2>&1 &
+
+window_named() {
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$window" ]
+}
+wait_for 90 window_named "$title" || fail "no window titled \"$title\" within 90 s"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu_height=$((HEIGHT - client_height))
+[ "$menu_height" -gt 0 ] || fail "the window is ${WIDTH}x$HEIGHT, smaller than its client area"
+
+# Slot 1: a click on the menu, then the keyboard picks its first entry.
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 30 $((menu_height / 2)) click 1
+sleep 0.5
+xdotool key Down Return
+wait_for 20 window_named "$title \\[Save.001\\]" || fail "slot 1 did not open (title: $(xdotool getwindowname "$window"))"
+
+# "저장" with nothing edited: the file is written again, byte for byte.
+mtime() { stat -c %.9Y "$game/Save.001"; }
+before=$(mtime)
+written() { [ "$(mtime)" != "$before" ]; }
+xdotool mousemove --window "$window" "$save_x" $((menu_height + save_y)) click 1
+wait_for 20 written || fail "\"저장\" wrote nothing within 20 s"
+cmp "$work/Save.001.before" "$game/Save.001" || fail "the save without edits changed Save.001"
+window_named "$title \\[Save.001\\]" || fail "the window went away or changed its title"
+echo "-- Real window: slot 1 opened and saved without edits, Save.001 byte for byte the same"
+
+QT_QPA_PLATFORM=xcb "$grab" "$shot" 10 "$window" 2>"$work/grab.log" || fail "no screenshot: $(cat "$work/grab.log")"
+echo "-- Screenshot of the editor under Wine: $shot"

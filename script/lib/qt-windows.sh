@@ -197,7 +197,7 @@ qt_build_into() {
 # when the cache has no finished one for the current options and tools.
 ensure_qt_windows() {
     ensure_packages "${KARBEN_QT_PACKAGES[@]}"
-    local key prefix stamp work jobs
+    local key prefix stamp work jobs lock
     key=$(qt_windows_key)
     prefix=$KARBEN_CACHE_DIR/$key
     stamp=$prefix/karben-qt.stamp
@@ -206,7 +206,10 @@ ensure_qt_windows() {
 
     # One build at a time per key; a second run waits and then finds the stamp.
     exec {lock}>"$KARBEN_CACHE_DIR/$key.lock"
-    flock "$lock"
+    if ! flock -n "$lock"; then
+        echo "-- Qt for Windows: another run is building it; waiting"
+        flock "$lock"
+    fi
     if [ -f "$stamp" ]; then
         exec {lock}>&-
         KARBEN_QT_WINDOWS=$prefix

@@ -1,6 +1,6 @@
 // File faults through the window: the save file made read-only, replaced by a
-// folder, a pipe or a link to a device, deleted, unreadable, failing part-way,
-// or rewritten by another program. Each fault must give a message that names
+// folder, a pipe, a socket or a link to a device, deleted, unreadable, failing
+// part-way, or rewritten by another program. Each fault must give a message that names
 // the file and the reason, leave the file as the fault left it, and leave the
 // window on the previous load. Then the fault is mended and "저장" must write
 // exactly the edited file. The faults are made the POSIX way (the tests run
@@ -11,7 +11,10 @@
 #ifndef _WIN32
 
 #include "savedata/SaveGame.h"
+#include "support/FileSizeLimit.h"
+#include "support/SpecialFiles.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -91,31 +94,19 @@ void replaceBy(const fs::path& file, void (*make)(const fs::path&))
     return ::testing::AssertionSuccess();
 }
 
-// Writes stop at `bytes` into the file, as when the disk fills part-way
-// through a save. Process-wide, so it is lifted before anything else runs.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        // Without this the kernel ends the process instead of failing the write.
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+::testing::AssertionResult IsSocket(const fs::path& file)
+{
+    if (!fs::is_socket(fs::symlink_status(file))) {
+        return ::testing::AssertionFailure() << file << " is no longer a socket";
     }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    return ::testing::AssertionSuccess();
+}
 
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
+void linkToDevice(const fs::path& file, const char* device)
+{
+    fs::remove(file);
+    MakeLink(file, device);
+}
 
 // ---- "저장" meets a fault --------------------------------------------------
 
@@ -148,8 +139,11 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     const Bytes edited = typeEdits(built);
     const Bytes layout = LayoutOf(edited, built.offsets.end);
     WindowState expected = windowState();
-    // The save takes the boxes into the model before it opens the file.
-    expected.model = layout;
+    // The model stays as loaded until a save has gone through: it is what
+    // the next save compares the file with.
+    if (fault.reason == nullptr) {
+        expected.model = layout;
+    }
 
     fault.inflict(file);
     clickSave();
@@ -194,20 +188,20 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsEmptyFolder(file); }},
         SaveFaultCase{"Deleted", false, [](const fs::path& file) { fs::remove(file); }, nullptr,
                       [](const fs::path& file, const Bytes&, const Bytes& layout) { return HoldsBytes(file, layout); }},
-        SaveFaultCase{"LinkToFullDevice", true,
-                      [](const fs::path& file) {
-                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
-                      },
-                      "디스크 공간이 부족합니다",
+        // A device was written to, or read back as zeros of the same shape;
+        // now it is refused before it is opened for writing.
+        SaveFaultCase{"LinkToFullDevice", true, [](const fs::path& file) { linkToDevice(file, "/dev/full"); },
+                      "파일이 아니라 장치입니다",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
-        // With items and characters the zeros the device reads back are
-        // another shape, and that check answers before any write.
-        SaveFaultCase{"LinkToFullDeviceOtherShape", false,
-                      [](const fs::path& file) {
-                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
-                      },
-                      "바뀌었습니다",
-                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
+        SaveFaultCase{"LinkToZeroDevice", true, [](const fs::path& file) { linkToDevice(file, "/dev/zero"); },
+                      "파일이 아니라 장치입니다",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/zero"); }},
+        SaveFaultCase{"LinkToRandomDevice", false, [](const fs::path& file) { linkToDevice(file, "/dev/urandom"); },
+                      "파일이 아니라 장치입니다",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/urandom"); }},
+        SaveFaultCase{"Socket", false, [](const fs::path& file) { replaceBy(file, MakeSocket); },
+                      "파일이 아니라 소켓입니다",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsSocket(file); }},
         SaveFaultCase{"LinkToUnreadable", false, [](const fs::path& file) { replaceBy(file, linkToUnreadable); },
                       "입출력 오류",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, kUnreadable); }},
@@ -237,8 +231,7 @@ TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
     startEditor();
     openSlot(1);
     const Bytes edited = typeEdits(built);
-    WindowState expected = windowState();
-    expected.model = LayoutOf(edited, built.offsets.end);
+    const WindowState expected = windowState();
     {
         const FileSizeLimit full(built.offsets.money + 2);
         clickSave();
@@ -257,10 +250,16 @@ TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
 
 // ---- another program rewrote the file since the load -----------------------
 
+enum class Outcome {
+    Refused, // another shape: never written over
+    Asked,   // the same shape, other bytes: written over only when the player says so
+    Written, // the layout as loaded: written at once
+};
+
 struct RewriteCase {
     const char* label;
     Bytes (*rewrite)(const BuiltSave& loaded);
-    bool written; // same counts: "저장" writes as usual
+    Outcome outcome;
 };
 
 void PrintTo(const RewriteCase& rewrite, std::ostream* out)
@@ -268,31 +267,64 @@ void PrintTo(const RewriteCase& rewrite, std::ostream* out)
     *out << rewrite.label;
 }
 
-class RewrittenOnDiskTest : public FaultFixture, public ::testing::WithParamInterface<RewriteCase> {};
+class RewrittenOnDiskTest : public FaultFixture, public ::testing::WithParamInterface<RewriteCase> {
+protected:
+    // One question, the one "저장" asks before writing over another program's save.
+    void expectOverwriteQuestion()
+    {
+        const std::vector<Question> questions = takeQuestions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, QStringLiteral("다른 프로그램이 Save.001을 바꿨습니다. 덮어쓸까요?"));
+        EXPECT_EQ(questions[0].choices, (std::vector<Answer>{Answer::Yes, Answer::No}));
+        EXPECT_EQ(questions[0].defaultAnswer, Answer::No);
+    }
+};
 
-TEST_P(RewrittenOnDiskTest, SaveWritesOnlyOverTheSameShape)
+// Once the game's new save of the same shape was replaced by the old load
+// plus the edit, without a word.
+TEST_P(RewrittenOnDiskTest, SaveWritesOverItOnlyWhenItMay)
 {
     const RewriteCase& rewrite = GetParam();
     const BuiltSave built = SmallSave();
     writeSave(1, built.bytes);
     startEditor();
     openSlot(1);
-    const Bytes edited = typeEdits(built);
+    const Bytes edited = LayoutOf(typeEdits(built), built.offsets.end);
     WindowState expected = windowState();
-    expected.model = LayoutOf(edited, built.offsets.end);
+    expected.model = LayoutOf(built.bytes, built.offsets.end);
 
     const Bytes other = rewrite.rewrite(built);
     writeSave(1, other);
+    // Ours over theirs; whatever they put after the layout stays.
+    Bytes overwritten = other;
+    overwritten.resize(std::max(other.size(), edited.size()));
+    std::copy(edited.begin(), edited.end(), overwritten.begin());
+
+    if (rewrite.outcome == Outcome::Asked) {
+        // No (the default): nothing written, the edits kept in the boxes,
+        // the model as loaded.
+        answerNext(Answer::No);
+        clickSave();
+        expectOverwriteQuestion();
+        EXPECT_TRUE(takeMessages().empty());
+        EXPECT_EQ(BytesLostOrChanged(other, readSave(1)), 0u);
+        EXPECT_TRUE(SameWindow(expected, windowState()));
+        answerNext(Answer::Yes);
+    }
     clickSave();
 
-    Bytes onDisk = other;
-    if (rewrite.written) {
-        EXPECT_TRUE(takeMessages().empty());
-        // Our layout over theirs; whatever they put after it stays.
-        std::copy(expected.model.begin(), expected.model.end(), onDisk.begin());
-    } else {
+    Bytes onDisk = overwritten;
+    if (rewrite.outcome == Outcome::Refused) {
         EXPECT_TRUE(NamesFileAndReason(takeMessages(), QStringLiteral("Save.001"), QStringLiteral("바뀌었습니다")));
+        onDisk = other;
+    } else {
+        if (rewrite.outcome == Outcome::Asked) {
+            expectOverwriteQuestion();
+        }
+        EXPECT_TRUE(takeMessages().empty());
+        expected.model = edited;
     }
+    EXPECT_TRUE(takeQuestions().empty());
     const std::size_t lost = BytesLostOrChanged(onDisk, readSave(1));
     countBytesLostOrChanged(lost);
     EXPECT_EQ(lost, 0u);
@@ -304,27 +336,38 @@ Bytes WithCharacters(std::vector<CharacterContents> characters, int items = 2)
     return BuildSaveFile(MakeContents(NumberedItems(items), std::move(characters), 1)).bytes;
 }
 
+Bytes WithByteChanged(const BuiltSave& loaded, std::size_t offset)
+{
+    Bytes bytes = loaded.bytes;
+    bytes.at(offset) ^= 0x01;
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, RewrittenOnDiskTest,
     ::testing::Values(
-        RewriteCase{"MoreItems", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 2)}, 3); }, false},
-        RewriteCase{"FewerItems", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 2)}, 1); }, false},
+        RewriteCase{"MoreItems", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 2)}, 3); },
+                    Outcome::Refused},
+        RewriteCase{"FewerItems", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 2)}, 1); },
+                    Outcome::Refused},
         RewriteCase{"NegativeItemCount",
                     [](const BuiltSave&) {
                         SaveContents contents = MakeContents({}, {Character("X", 1, 2)});
                         contents.itemCount = -2;
                         return BuildSaveFile(contents).bytes;
                     },
-                    false},
+                    Outcome::Refused},
         RewriteCase{"MoreCharacters",
                     [](const BuiltSave&) {
                         return WithCharacters({Character("X", 1, 2), Character("Y", 1)});
                     },
-                    false},
-        RewriteCase{"NoCharacters", [](const BuiltSave&) { return WithCharacters({}); }, false},
-        RewriteCase{"OtherExtraCount", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 3)}); }, false},
+                    Outcome::Refused},
+        RewriteCase{"NoCharacters", [](const BuiltSave&) { return WithCharacters({}); }, Outcome::Refused},
+        RewriteCase{"OtherExtraCount", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 3)}); },
+                    Outcome::Refused},
         // The same counts, but the layout no longer fits in the file.
-        RewriteCase{"CutInsideTheLayout", [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, 700); }, false},
+        RewriteCase{"CutInsideTheLayout", [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, 700); },
+                    Outcome::Refused},
         RewriteCase{"SameCountsOtherBytes",
                     [](const BuiltSave&) {
                         SaveContents contents = MakeContents(NumberedItems(2), {Character("X", 5, 2)}, 3);
@@ -332,9 +375,18 @@ INSTANTIATE_TEST_SUITE_P(
                         contents.trailingBytes = 50;
                         return BuildSaveFile(contents).bytes;
                     },
-                    true},
+                    Outcome::Asked},
+        RewriteCase{"OnlyTheMoney",
+                    [](const BuiltSave& loaded) { return WithByteChanged(loaded, loaded.offsets.money); },
+                    Outcome::Asked},
+        RewriteCase{"OnlyAByteTheEditorNeverShows", [](const BuiltSave& loaded) { return WithByteChanged(loaded, 3); },
+                    Outcome::Asked},
+        RewriteCase{"OnlyAfterTheLayout",
+                    [](const BuiltSave& loaded) { return WithByteChanged(loaded, loaded.offsets.end + 5); },
+                    Outcome::Written},
         RewriteCase{"SameCountsNothingAfter",
-                    [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, loaded.offsets.end); }, true}),
+                    [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, loaded.offsets.end); },
+                    Outcome::Written}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- "다시 읽기" and the menu meet a file that cannot be read ----------------
@@ -417,6 +469,17 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFaultCase{"UnreadableByMenu", Reader::Menu, linkToUnreadable, "입출력 오류", LinksToUnreadable},
         LoadFaultCase{"UnreadableByReread", Reader::Reread, [](const fs::path& f) { replaceBy(f, linkToUnreadable); },
                       "입출력 오류", LinksToUnreadable},
+        // /dev/zero once loaded as an empty save after reading 256 MB.
+        LoadFaultCase{"ZeroDeviceByMenu", Reader::Menu, [](const fs::path& f) { MakeLink(f, "/dev/zero"); },
+                      "파일이 아니라 장치입니다", [](const fs::path& f) { return IsLinkTo(f, "/dev/zero"); }},
+        LoadFaultCase{"RandomDeviceByReread", Reader::Reread,
+                      [](const fs::path& f) { linkToDevice(f, "/dev/urandom"); }, "파일이 아니라 장치입니다",
+                      [](const fs::path& f) { return IsLinkTo(f, "/dev/urandom"); }},
+        LoadFaultCase{"FullDeviceByReread", Reader::Reread, [](const fs::path& f) { linkToDevice(f, "/dev/full"); },
+                      "파일이 아니라 장치입니다", [](const fs::path& f) { return IsLinkTo(f, "/dev/full"); }},
+        LoadFaultCase{"SocketByMenu", Reader::Menu, MakeSocket, "파일이 아니라 소켓입니다", IsSocket},
+        LoadFaultCase{"SocketByReread", Reader::Reread, [](const fs::path& f) { replaceBy(f, MakeSocket); },
+                      "파일이 아니라 소켓입니다", IsSocket},
         LoadFaultCase{"PipeByMenu", Reader::Menu, makePipe, "파이프", IsPipe},
         LoadFaultCase{"PipeByReread", Reader::Reread, [](const fs::path& f) { replaceBy(f, makePipe); }, "파이프",
                       IsPipe}),

@@ -21,8 +21,10 @@ int createTemporary(const fs::path& path, os::File& file, fs::path& temporary)
     static std::atomic<unsigned> counter{0};
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        const std::string name = "." + path.filename().string() + "." + std::to_string(os::ProcessId()) + "-" +
-            std::to_string(++counter) + ".tmp";
+        // Appended piece by piece: GCC 12 warns falsely on a chain of + here.
+        std::string name = ".";
+        name.append(path.filename().string()).append(".").append(std::to_string(os::ProcessId()));
+        name.append("-").append(std::to_string(++counter)).append(".tmp");
         temporary = path.parent_path() / name;
         error = file.createNew(temporary);
     }

@@ -63,7 +63,7 @@ OnDisk ChunkComparison::verdict() const
 OnDisk CompareWithLoaded(std::span<const std::uint8_t> disk, const LoadedBytes& loaded)
 {
     constexpr std::size_t kChunk = 4096;
-    const auto scratch = std::make_unique<std::uint8_t[]>(kChunk);
+    const auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     ChunkComparison comparison(loaded, std::span(scratch.get(), kChunk));
     while (!disk.empty()) {
         const std::size_t n = std::min(kChunk, disk.size());

@@ -6,6 +6,8 @@
 
 #ifndef _WIN32
 #include "support/FileSizeLimit.h"
+
+#include <sys/stat.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -68,11 +70,21 @@ TEST(WriteFileInPlace, RewritesFromTheFirstByteWithoutTruncating)
         const Bytes fresh = test::RandomBytes(409, 3);
         dir.writeFile("Save.002", old);
 
+#ifndef _WIN32
+        struct stat was {};
+        ::stat("Save.002", &was);
+#endif
         const WriteResult result = WriteFileInPlace("Save.002", RequestOf(fresh, Prefix(old, 409)));
         ASSERT_TRUE(result.status.ok) << before << ": " << result.status.message;
         EXPECT_EQ(result.writtenAs, WrittenAs::InPlace);
         EXPECT_EQ(result.found, OnDisk::AsLoaded);
         EXPECT_EQ(dir.readFile("Save.002"), Over(old, fresh)) << before;
+#ifndef _WIN32
+        // The same file, not a copy renamed over it.
+        struct stat now {};
+        ::stat("Save.002", &now);
+        EXPECT_EQ(now.st_ino, was.st_ino);
+#endif
     }
 }
 

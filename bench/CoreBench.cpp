@@ -21,6 +21,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace karben::bench {
@@ -106,22 +107,29 @@ void plainReadOf(benchmark::State& state, std::size_t sizeIndex)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
+// As "저장" does it: an edited model over the one loaded, the whole file
+// compared first. Each save's model is what the next one compares with.
 void writeStep(benchmark::State& state, std::size_t sizeIndex)
 {
     const std::string file = CoreStepFile(sizeIndex);
-    SaveGame game;
+    SaveGame loaded;
     std::int32_t previous = 0;
-    if (const Status read = ReadSaveStep(file, game, previous); !read) {
+    if (const Status read = ReadSaveStep(file, loaded, previous); !read) {
         skip(state, read.message);
         return;
     }
+    SaveGame edited = loaded;
+    edited.Header.Money ^= 1;
+    const SaveGame* onDisk = &loaded;
+    const SaveGame* next = &edited;
     for (auto _ : state) {
-        if (const Status written = WriteSaveStep(file, game); !written) {
+        if (const Status written = WriteSaveStep(file, *next, *onDisk); !written) {
             skip(state, written.message);
             break;
         }
+        std::swap(onDisk, next);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LayoutSize(game)));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LayoutSize(loaded)));
 }
 
 void plainWriteOf(benchmark::State& state, std::size_t sizeIndex)

@@ -147,7 +147,7 @@ std::vector<Row> rows()
                      "plain read + write",
                      {CoreName("plain_read", largest), CoreName("plain_write", largest)},
                      Kind::Time,
-                     2.0});
+                     1.6});
     table.push_back(
         {"TextToNumber, per call", {"core/TextToNumber"}, "std::from_chars", {"core/from_chars"}, Kind::Time, {}});
     table.push_back(

@@ -1,6 +1,6 @@
 #include "catalogue/ItemCatalogue.h"
 
-#include "fileio/FileIo.h"
+#include "fileio/FileRead.h"
 #include "textconv/AnsiText.h"
 
 #include <algorithm>

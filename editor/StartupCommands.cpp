@@ -156,11 +156,27 @@ void KarbenEditor::WriteSaveFile()
         showMessage(this, refusal);
         return;
     }
-    m_saveGame = std::move(collected);
 
-    if (const Status written = WriteSaveStep(m_currentFile, m_saveGame); !written) {
-        showMessage(this, fromCore(written.message));
+    // The model stays as loaded until the file holds the new one: it is what
+    // the file is compared with before anything is written over.
+    WriteStepResult written = WriteSaveStep(m_currentFile, collected, m_saveGame);
+    if (written.changedOnDisk) {
+        const Question overwrite{
+            QStringLiteral("다른 프로그램이 %1을 바꿨습니다. 덮어쓸까요?").arg(fromCore(m_currentFile)),
+            {Answer::Yes, Answer::No},
+            Answer::No};
+        // No: nothing is written and the boxes keep the edits, so the player
+        // can "다시 읽기" or save anyway.
+        if (ask(this, overwrite) != Answer::Yes) {
+            return;
+        }
+        written = WriteSaveStep(m_currentFile, collected, m_saveGame, IfChangedOnDisk::Overwrite);
     }
+    if (!written) {
+        showMessage(this, fromCore(written.message));
+        return;
+    }
+    m_saveGame = std::move(collected);
 }
 
 } // namespace karben

@@ -1,32 +1,52 @@
 #include "savedata/SaveFile.h"
 
-#include "fileio/FileIo.h"
+#include "fileio/ChunkIo.h"
+#include "fileio/FileRead.h"
+#include "fileio/FileWrite.h"
+#include "savedata/LayoutStream.h"
 
+#include <algorithm>
 #include <string>
 
 namespace karben {
 
 namespace {
 
-// Far above any real save; stops a link to an endless device from being read forever.
-constexpr std::size_t kMaxSaveFileSize = std::size_t{256} << 20;
+// Far above any real save (a million items take 8 MB): a longer layout is
+// not a save, and its model would not fit in memory.
+constexpr std::uint64_t kMaxLayoutSize = std::uint64_t{256} << 20;
+
+// Parsed as it is read, into one buffer of at most a chunk: the file and the
+// model are never both in memory whole.
+ParseResult parseFile(FileReader& file, std::string_view fileName)
+{
+    const ChunkBuffer buffer(std::max<std::uint64_t>(file.size(), 2 * layout::kHeaderSize));
+    ChunkReader in(file.size(), buffer.span(),
+                   [&file](std::span<std::uint8_t> into, std::size_t& got) { return file.read(into, got); });
+    return ParseSaveStream(in, fileName, kMaxLayoutSize);
+}
+
+WriteStepResult refused(std::string text, bool changedOnDisk = false)
+{
+    WriteStepResult result;
+    result.ok = false;
+    result.message = std::move(text);
+    result.changedOnDisk = changedOnDisk;
+    return result;
+}
 
 } // namespace
 
 Status ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32_t& previousItemCount)
 {
-    ReadResult read = ReadFilePrefix(currentFile, kMaxSaveFileSize);
-    if (!read.status) {
-        return read.status;
+    Status opened;
+    FileReader file = FileReader::open(currentFile, opened);
+    if (!opened) {
+        return opened;
     }
-
     // Parsed into a new model; the current one is replaced only on success.
-    ParseResult parsed = ParseSaveGame(read.bytes, currentFile);
+    ParseResult parsed = parseFile(file, currentFile);
     if (!parsed.status) {
-        if (read.bytes.size() == kMaxSaveFileSize) {
-            return Status::failure(std::string(currentFile) +
-                                   ": 파일이 너무 커서 세이브 파일로 읽을 수 없습니다 (256MB 이상).");
-        }
         return parsed.status;
     }
     previousItemCount = saveGame.ItemCount;
@@ -34,23 +54,36 @@ Status ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32
     return Status::success();
 }
 
-Status WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame)
+WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
+                              IfChangedOnDisk ifChanged)
 {
-    if (!IsConsistent(saveGame)) {
-        return Status::failure(std::string(currentFile) + ": 저장할 내용의 항목 수가 맞지 않아 저장하지 않았습니다.");
+    const std::string name(currentFile);
+    if (!IsConsistent(toWrite) || !IsConsistent(loaded) || !SameShape(toWrite, loaded)) {
+        return refused(name + ": 저장할 내용의 항목 수가 맞지 않아 저장하지 않았습니다.");
     }
-
-    const std::vector<std::uint8_t> bytes = SerializeSaveGame(saveGame);
+    LayoutStream newBytes(toWrite);
+    LayoutStream loadedBytes(loaded);
+    const WriteRequest request{newBytes.size(), newBytes.maker(), AsLoaded(loadedBytes, loaded),
+                               ifChanged == IfChangedOnDisk::Overwrite};
+    const WriteResult written = WriteFileInPlace(currentFile, request);
+    if (written.status) {
+        return {written.status};
+    }
     // Writing the old layout over a file of another shape would corrupt it.
-    auto sameShape = [&](std::span<const std::uint8_t> current) {
-        if (SameShape(current, saveGame)) {
-            return Status::success();
-        }
-        return Status::failure(std::string(currentFile) +
-                               " 파일이 불러온 뒤에 바뀌었습니다(아이템이나 캐릭터의 수가 다릅니다). "
-                               "덮어쓰지 않았습니다. '다시 읽기'로 다시 불러온 뒤 저장해 주세요.");
-    };
-    return WriteFileInPlace(currentFile, bytes, sameShape).status;
+    if (written.found == OnDisk::OtherShape) {
+        return refused(name +
+                       " 파일이 불러온 뒤에 바뀌었습니다(아이템이나 캐릭터의 수가 다릅니다). "
+                       "덮어쓰지 않았습니다. '다시 읽기'로 다시 불러온 뒤 저장해 주세요.");
+    }
+    if (written.found == OnDisk::OtherBytes && !request.overwriteOtherBytes) {
+        return refused(name + " 파일을 불러온 뒤에 다른 프로그램이 바꿨습니다. 덮어쓰지 않았습니다.", true);
+    }
+    return {written.status};
+}
+
+WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame)
+{
+    return WriteSaveStep(currentFile, saveGame, saveGame);
 }
 
 } // namespace karben

@@ -9,13 +9,32 @@ namespace karben {
 
 // The read step: replaces `saveGame` from the file and sets
 // `previousItemCount` to the item count `saveGame` held before. A refused
-// load leaves both exactly as they were. Never creates the file.
+// load leaves both exactly as they were. Never creates the file. The file is
+// parsed as it is read, a chunk at a time.
 [[nodiscard]] Status ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32_t& previousItemCount);
 
-// The write step: writes the whole layout of `saveGame` from the file's first
-// byte, in place, keeping any bytes after it. A missing file is created with
-// exactly the layout. Refuses to write over a file whose counts differ from
-// `saveGame` (another program changed its shape since the load).
-[[nodiscard]] Status WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame);
+// What to do when another program saved a file of the same shape since the load.
+enum class IfChangedOnDisk {
+    Refuse,    // write nothing and say so (changedOnDisk)
+    Overwrite, // the player said to write over it
+};
+
+struct WriteStepResult : Status {
+    // The file has the loaded shape but other bytes, and nothing was written.
+    bool changedOnDisk = false;
+};
+
+// The write step: writes the whole layout of `toWrite` from the file's first
+// byte, in place, keeping any bytes after it. Every byte it is about to
+// overwrite is first compared with `loaded`, the model as it was read: a file
+// whose counts differ (another shape) is never written over; other bytes of
+// the same shape are written over only with IfChangedOnDisk::Overwrite. A
+// missing file is created holding exactly the layout.
+[[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite,
+                                            const SaveGame& loaded,
+                                            IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse);
+
+// A model written back as it was loaded.
+[[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame);
 
 } // namespace karben

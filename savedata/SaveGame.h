@@ -1,12 +1,14 @@
 #pragma once
 
 #include "fileio/Status.h"
+#include "savedata/ByteCursor.h"
 #include "savedata/SaveLayout.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace karben {
@@ -54,6 +56,10 @@ struct SaveGame {
 // for a count of 0 or less). Only such a model is written.
 [[nodiscard]] bool IsConsistent(const SaveGame& game);
 
+// True when both have the same counts: ItemCount, CharacterCount and every
+// ExtraCount, so that their layouts line up byte for byte.
+[[nodiscard]] bool SameShape(const SaveGame& a, const SaveGame& b);
+
 // Number of bytes the layout of `game` takes on disk.
 [[nodiscard]] std::size_t LayoutSize(const SaveGame& game);
 
@@ -63,16 +69,14 @@ struct ParseResult {
     std::size_t layoutSize = 0; // bytes the layout took; the rest of the input is not part of it
 };
 
-// Bytes to model. Refuses input that ends before its counts say it should;
-// each count is checked against the bytes left before anything is allocated.
-// `fileName` only goes into the message.
+// Bytes to model, from bytes held whole or read chunk by chunk. Refuses input
+// that ends before its counts say it should; each count is checked against
+// what the input can still give before anything is allocated, and a layout
+// longer than `layoutLimit` is refused. `fileName` only goes into the message.
 [[nodiscard]] ParseResult ParseSaveGame(std::span<const std::uint8_t> bytes, std::string_view fileName);
+[[nodiscard]] ParseResult ParseSaveStream(ChunkReader& in, std::string_view fileName, std::uint64_t layoutLimit);
 
 // Model to bytes: exactly the layout, field by field.
 [[nodiscard]] std::vector<std::uint8_t> SerializeSaveGame(const SaveGame& game);
-
-// True when `bytes` hold a whole layout with the same three kinds of counts as
-// `game` (ItemCount, CharacterCount and every ExtraCount).
-[[nodiscard]] bool SameShape(std::span<const std::uint8_t> bytes, const SaveGame& game);
 
 } // namespace karben

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Byte layout of a save file. Every number is a little-endian Int32 and the
 // fields follow one another with no padding, so nothing here is aligned.
@@ -42,6 +43,12 @@ static_assert(kRawBlock3Offset == kNameOffset + kNameSize);
 static_assert(kValuesOffset == kRawBlock3Offset + kRawBlock3Size);
 static_assert(kExtraCountOffset == 374);
 static_assert(kCharacterFixedSize == 378);
+
+// Entries that follow a count: as many as it says when positive, else none.
+[[nodiscard]] constexpr std::size_t EntryCount(std::int32_t count)
+{
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
 
 // No items and no characters.
 inline constexpr std::size_t kSmallestFileSize = kItemListOffset + kInt32Size;

@@ -1,6 +1,7 @@
 #include "savedata/ByteCursor.h"
 #include "savedata/SaveGame.h"
 
+#include <limits>
 #include <string>
 
 namespace karben {
@@ -9,16 +10,30 @@ namespace {
 
 using namespace layout;
 
+// Where in the file a field sits, for the message: a part of the header or of
+// character `character` (counted from 1; 0 for none).
+struct Where {
+    const char* part;
+    std::size_t character = 0;
+
+    [[nodiscard]] std::string text() const
+    {
+        return character == 0 ? std::string(part) : "캐릭터 " + std::to_string(character) + "의 " + part;
+    }
+};
+
 class Parser {
 public:
-    Parser(std::span<const std::uint8_t> bytes, std::string_view fileName) : m_in(bytes), m_fileName(fileName) {}
+    Parser(ChunkReader& in, std::string_view fileName, std::uint64_t layoutLimit)
+        : m_in(in), m_fileName(fileName), m_layoutLimit(layoutLimit)
+    {}
 
     ParseResult run()
     {
         ParseResult result;
         result.status = parse(result.game);
         if (result.status) {
-            result.layoutSize = m_in.position();
+            result.layoutSize = static_cast<std::size_t>(m_in.position());
         } else {
             result.game = SaveGame{};
         }
@@ -26,152 +41,153 @@ public:
     }
 
 private:
-    // "where the data ended and what was expected there"
-    Status endedBefore(std::size_t needed, const std::string& what) const
+    // "where the data ended and what was expected there"; or the source's own
+    // failure when it could not be read.
+    Status endedBefore(std::uint64_t needed, const std::string& what) const
     {
-        return Status::failure(std::string(m_fileName) + ": 세이브 파일이 " + std::to_string(total()) +
+        if (!m_in.sourceStatus()) {
+            return m_in.sourceStatus();
+        }
+        const std::uint64_t total = m_in.position() + m_in.remaining();
+        return Status::failure(std::string(m_fileName) + ": 세이브 파일이 " + std::to_string(total) +
                                "바이트에서 끝납니다. " + std::to_string(m_in.position()) + "바이트 위치에 " + what +
                                "(" + std::to_string(needed) +
                                "바이트)가 있어야 합니다. 파일이 잘렸거나 세이브 파일이 아닙니다.");
     }
 
-    std::size_t total() const { return m_in.position() + m_in.remaining(); }
-
     template <std::size_t N>
-    bool field(std::array<std::uint8_t, N>& out, const char* what, Status& status)
+    bool field(std::array<std::uint8_t, N>& out, Where where, Status& status)
     {
         if (m_in.readBytes(out)) {
             return true;
         }
-        status = endedBefore(N, what);
+        status = endedBefore(N, where.text());
         return false;
     }
 
-    bool field(std::int32_t& out, const char* what, Status& status)
+    bool field(std::int32_t& out, Where where, Status& status)
     {
         if (m_in.readInt32(out)) {
             return true;
         }
-        status = endedBefore(4, what);
+        status = endedBefore(kInt32Size, where.text());
         return false;
     }
 
-    // A positive count must fit in what is left before anything is allocated.
+    // A positive count must fit in what the input can still give, and in the
+    // layout limit, before anything is allocated for it.
     bool fits(std::int32_t count, std::size_t entrySize, const std::string& what, Status& status)
     {
-        if (count <= 0) {
-            return true;
+        const std::uint64_t n = EntryCount(count);
+        if (n > m_in.remaining() / entrySize) {
+            status = endedBefore(n * entrySize, what);
+            return false;
         }
-        std::size_t n = static_cast<std::size_t>(count);
-        if (n <= m_in.remaining() / entrySize) {
-            return true;
+        const std::uint64_t room = m_layoutLimit > m_in.position() ? m_layoutLimit - m_in.position() : 0;
+        if (n * entrySize > room) {
+            status = Status::failure(std::string(m_fileName) + ": 파일이 너무 커서 세이브 파일로 읽을 수 없습니다(" +
+                                     what + ", " + std::to_string(m_layoutLimit >> 20) + "MB 이상).");
+            return false;
         }
-        status = endedBefore(n * entrySize, what);
-        return false;
+        return true;
     }
 
     Status parse(SaveGame& game)
     {
         Status status;
         SaveHeader& h = game.Header;
-        if (!field(h.RawLead, "머리 부분", status) || !field(h.Money, "소지금", status) ||
-            !field(h.RawTail, "머리 부분", status) || !field(game.ItemCount, "아이템 수", status)) {
+        if (!field(h.RawLead, {"머리 부분"}, status) || !field(h.Money, {"소지금"}, status) ||
+            !field(h.RawTail, {"머리 부분"}, status)) {
             return status;
         }
-
-        if (!fits(game.ItemCount, kItemEntrySize, "아이템 " + std::to_string(game.ItemCount) + "개", status)) {
+        if (!parseItems(game, status) || !parseCharacters(game, status)) {
             return status;
-        }
-        if (game.ItemCount > 0) {
-            game.Items.resize(static_cast<std::size_t>(game.ItemCount));
-            for (ItemEntry& item : game.Items) {
-                // Cannot fail: the count was checked against the bytes left.
-                (void)m_in.readInt32(item.ItemId);
-                (void)m_in.readInt32(item.Amount);
-            }
-        }
-
-        if (!field(game.CharacterCount, "캐릭터 수", status)) {
-            return status;
-        }
-        if (!fits(game.CharacterCount, kCharacterFixedSize,
-                  "캐릭터 " + std::to_string(game.CharacterCount) + "명의 기록", status)) {
-            return status;
-        }
-        if (game.CharacterCount > 0) {
-            game.Characters.resize(static_cast<std::size_t>(game.CharacterCount));
-        }
-
-        for (std::size_t i = 0; i < game.Characters.size(); ++i) {
-            CharacterRecord& c = game.Characters[i];
-            const std::string who = "캐릭터 " + std::to_string(i + 1) + "의 ";
-            if (!field(c.RawBlock1, (who + "기록").c_str(), status) ||
-                !field(c.RawBlock2, (who + "기록").c_str(), status) || !field(c.Name, (who + "이름").c_str(), status) ||
-                !field(c.RawBlock3, (who + "기록").c_str(), status)) {
-                return status;
-            }
-            for (std::int32_t& value : c.Stats.Values) {
-                if (!field(value, (who + "능력치").c_str(), status)) {
-                    return status;
-                }
-            }
-            if (!field(c.ExtraCount, (who + "추가 항목 수").c_str(), status)) {
-                return status;
-            }
-            if (!fits(c.ExtraCount, kExtraEntrySize, who + "추가 항목 " + std::to_string(c.ExtraCount) + "개",
-                      status)) {
-                return status;
-            }
-            if (c.ExtraCount > 0) {
-                c.Extras.resize(static_cast<std::size_t>(c.ExtraCount));
-                for (ExtraEntry& extra : c.Extras) {
-                    (void)m_in.readBytes(extra.Bytes);
-                }
-            }
         }
         return Status::success();
     }
 
-    ByteReader m_in;
+    bool parseItems(SaveGame& game, Status& status)
+    {
+        if (!field(game.ItemCount, {"아이템 수"}, status)) {
+            return false;
+        }
+        const std::string what = "아이템 " + std::to_string(game.ItemCount) + "개";
+        if (!fits(game.ItemCount, kItemEntrySize, what, status)) {
+            return false;
+        }
+        const std::size_t n = EntryCount(game.ItemCount);
+        game.Items.reserve(n);
+        const bool read = m_in.readRecords(n, kItemEntrySize, [&](const std::uint8_t* b) {
+            game.Items.push_back({GetInt32(b), GetInt32(b + kInt32Size)});
+        });
+        if (!read) {
+            status = endedBefore((n - game.Items.size()) * kItemEntrySize, what);
+        }
+        return read;
+    }
+
+    bool parseCharacters(SaveGame& game, Status& status)
+    {
+        if (!field(game.CharacterCount, {"캐릭터 수"}, status) ||
+            !fits(game.CharacterCount, kCharacterFixedSize,
+                  "캐릭터 " + std::to_string(game.CharacterCount) + "명의 기록", status)) {
+            return false;
+        }
+        const std::size_t n = EntryCount(game.CharacterCount);
+        game.Characters.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!parseCharacter(game.Characters.emplace_back(), i + 1, status)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool parseCharacter(CharacterRecord& c, std::size_t number, Status& status)
+    {
+        if (!field(c.RawBlock1, {"기록", number}, status) || !field(c.RawBlock2, {"기록", number}, status) ||
+            !field(c.Name, {"이름", number}, status) || !field(c.RawBlock3, {"기록", number}, status)) {
+            return false;
+        }
+        for (std::int32_t& value : c.Stats.Values) {
+            if (!field(value, {"능력치", number}, status)) {
+                return false;
+            }
+        }
+        if (!field(c.ExtraCount, {"추가 항목 수", number}, status)) {
+            return false;
+        }
+        const std::string what = Where{"추가 항목 ", number}.text() + std::to_string(c.ExtraCount) + "개";
+        if (!fits(c.ExtraCount, kExtraEntrySize, what, status)) {
+            return false;
+        }
+        const std::size_t n = EntryCount(c.ExtraCount);
+        c.Extras.reserve(n);
+        const bool read = m_in.readRecords(n, kExtraEntrySize, [&](const std::uint8_t* b) {
+            std::memcpy(c.Extras.emplace_back().Bytes.data(), b, kExtraEntrySize);
+        });
+        if (!read) {
+            status = endedBefore((n - c.Extras.size()) * kExtraEntrySize, what);
+        }
+        return read;
+    }
+
+    ChunkReader& m_in;
     std::string_view m_fileName;
+    std::uint64_t m_layoutLimit;
 };
 
 } // namespace
 
-ParseResult ParseSaveGame(std::span<const std::uint8_t> bytes, std::string_view fileName)
+ParseResult ParseSaveStream(ChunkReader& in, std::string_view fileName, std::uint64_t layoutLimit)
 {
-    return Parser(bytes, fileName).run();
+    return Parser(in, fileName, layoutLimit).run();
 }
 
-bool SameShape(std::span<const std::uint8_t> bytes, const SaveGame& game)
+ParseResult ParseSaveGame(std::span<const std::uint8_t> bytes, std::string_view fileName)
 {
-    // Walks the counts only: nothing is copied or allocated.
-    using namespace layout;
-    auto countAt = [&](std::size_t offset, std::int32_t& out) {
-        if (offset > bytes.size() || bytes.size() - offset < kInt32Size) {
-            return false;
-        }
-        ByteReader reader(bytes.subspan(offset, kInt32Size));
-        return reader.readInt32(out);
-    };
-    auto positive = [](std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : std::size_t{0}; };
-
-    std::int32_t count = 0;
-    if (!countAt(kItemCountOffset, count) || count != game.ItemCount) {
-        return false;
-    }
-    std::size_t offset = kItemListOffset + kItemEntrySize * positive(count);
-    if (!countAt(offset, count) || count != game.CharacterCount) {
-        return false;
-    }
-    offset += kInt32Size;
-    for (const CharacterRecord& c : game.Characters) {
-        if (!countAt(offset + kExtraCountOffset, count) || count != c.ExtraCount) {
-            return false;
-        }
-        offset += kCharacterFixedSize + kExtraEntrySize * positive(count);
-    }
-    return offset <= bytes.size();
+    ChunkReader in(bytes);
+    return Parser(in, fileName, std::numeric_limits<std::uint64_t>::max()).run();
 }
 
 } // namespace karben

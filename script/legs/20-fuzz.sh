@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz with clang, ASan and UBSan in
-# build/fuzz and runs each for a bounded time (KARBEN_FUZZ_SECONDS, 30 by
-# default) on a copy of its seed corpus; the committed corpus never grows.
-# Any crash, leak, timeout or broken property fails the leg.
+# build/fuzz and runs them side by side, each for a bounded time
+# (KARBEN_FUZZ_SECONDS, 120 by default) on a copy of its seed corpus; the
+# committed corpus never grows. Any crash, leak, timeout or broken property
+# fails the leg.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$KARBEN_ROOT"
 
 BUILD=$KARBEN_ROOT/build/fuzz
-SECONDS_PER_TARGET=${KARBEN_FUZZ_SECONDS:-30}
+SECONDS_PER_TARGET=${KARBEN_FUZZ_SECONDS:-120}
 TARGETS=(fuzz_save_reader fuzz_item_table fuzz_number_text)
 
 # The fuzz preset's environment, for the runs below as for its tests.
@@ -43,7 +44,10 @@ extra_flags() {
 # One line of libFuzzer's final statistics: final_stat NAME LOG
 final_stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1; }
 
-failed=0
+# Side by side: with a core for each, the three take as long as one. Here
+# (15 cores) each runs at about two thirds of its speed alone, so 120 s side
+# by side give each more than twice the runs of 30 s in turn, for 30 s more.
+declare -A pids seeds
 for target in "${TARGETS[@]}"; do
     name=${target#fuzz_}
     work=$BUILD/corpus/$name
@@ -55,13 +59,22 @@ for target in "${TARGETS[@]}"; do
     if [ -d "$KARBEN_ROOT/tests/fuzz/regressions/$name" ]; then
         cp -a "$KARBEN_ROOT/tests/fuzz/regressions/$name/." "$work/"
     fi
-    seeds=$(find "$work" -type f | wc -l)
+    seeds[$target]=$(find "$work" -type f | wc -l)
 
     extra_flags "$target"
-    rc=0
     "$BUILD/tests/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 \
         -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" "${flags[@]}" \
-        "$work" >"$log" 2>&1 || rc=$?
+        "$work" >"$log" 2>&1 &
+    pids[$target]=$!
+done
+
+failed=0
+for target in "${TARGETS[@]}"; do
+    name=${target#fuzz_}
+    artifacts=$BUILD/artifacts/$name
+    log=$BUILD/logs/$name.log
+    rc=0
+    wait "${pids[$target]}" || rc=$?
 
     runs=$(final_stat number_of_executed_units "$log")
     if [ "$rc" -ne 0 ] || [ -z "$runs" ]; then
@@ -88,7 +101,7 @@ for target in "${TARGETS[@]}"; do
     corpus=$(sed -n 's/.*corp: \([0-9]*\)\/\([^ ]*\).*/\1 inputs, \2/p' <<<"$done_line")
     cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
     printf '%-12s %9s runs, %6s exec/s, corpus %s (%s seeds, %s new), cov %s, peak %s MB\n' \
-        "$name" "$runs" "$(final_stat average_exec_per_sec "$log")" "${corpus:-?}" "$seeds" \
+        "$name" "$runs" "$(final_stat average_exec_per_sec "$log")" "${corpus:-?}" "${seeds[$target]}" \
         "$(final_stat new_units_added "$log")" "${cov:-?}" "$(final_stat peak_rss_mb "$log")"
 done
 

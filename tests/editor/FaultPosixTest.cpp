@@ -1,16 +1,18 @@
 // File faults through the window that only POSIX can make: the save file
-// replaced by a pipe or by a link to a device, to an unreadable file, to a
-// missing file or to itself, and a disk that fills part-way through a save.
+// replaced by a pipe, a socket or a link to a device, to an unreadable file,
+// to a missing file or to itself, and a disk that fills part-way through a
+// save.
 // The tests run as root, so permissions alone cannot make a file unreadable.
 
 #include "FaultCases.h"
 
 #ifndef _WIN32
 
-#include <csignal>
+#include "support/FileSizeLimit.h"
+#include "support/SpecialFiles.h"
+
 #include <filesystem>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace karben::test {
@@ -20,13 +22,6 @@ namespace fs = std::filesystem;
 
 // Reading it at offset 0 fails with EIO, for root too.
 const fs::path kUnreadable = "/proc/self/mem";
-
-void makePipe(const fs::path& file)
-{
-    if (::mkfifo(file.c_str(), 0644) != 0) {
-        throw std::runtime_error("mkfifo failed");
-    }
-}
 
 void linkToUnreadable(const fs::path& file)
 {
@@ -52,49 +47,37 @@ void linkToUnreadable(const fs::path& file)
     return ::testing::AssertionSuccess();
 }
 
-// Writes stop at `bytes` into the file, as when the disk fills part-way
-// through a save. Process-wide, so it is lifted before anything else runs.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        // Without this the kernel ends the process instead of failing the write.
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+::testing::AssertionResult IsSocket(const fs::path& file)
+{
+    if (!fs::is_socket(fs::symlink_status(file))) {
+        return ::testing::AssertionFailure() << file << " is no longer a socket";
     }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    return ::testing::AssertionSuccess();
+}
 
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
+void linkToDevice(const fs::path& file, const char* device)
+{
+    fs::remove(file);
+    MakeLink(file, device);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     PosixFaults, SaveFaultTest,
     ::testing::Values(
-        SaveFaultCase{"LinkToFullDevice", true,
-                      [](const fs::path& file) {
-                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
-                      },
-                      "디스크 공간이 부족합니다",
+        // A device was written to, or read back as zeros of the same shape;
+        // now it is refused before it is opened for writing.
+        SaveFaultCase{"LinkToFullDevice", true, [](const fs::path& file) { linkToDevice(file, "/dev/full"); },
+                      "파일이 아니라 장치입니다",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
-        // With items and characters the zeros the device reads back are
-        // another shape, and that check answers before any write.
-        SaveFaultCase{"LinkToFullDeviceOtherShape", false,
-                      [](const fs::path& file) {
-                          replaceBy(file, [](const fs::path& f) { fs::create_symlink("/dev/full", f); });
-                      },
-                      "바뀌었습니다",
-                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/full"); }},
+        SaveFaultCase{"LinkToZeroDevice", true, [](const fs::path& file) { linkToDevice(file, "/dev/zero"); },
+                      "파일이 아니라 장치입니다",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/zero"); }},
+        SaveFaultCase{"LinkToRandomDevice", false, [](const fs::path& file) { linkToDevice(file, "/dev/urandom"); },
+                      "파일이 아니라 장치입니다",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "/dev/urandom"); }},
+        SaveFaultCase{"Socket", false, [](const fs::path& file) { replaceBy(file, MakeSocket); },
+                      "파일이 아니라 소켓입니다",
+                      [](const fs::path& file, const Bytes&, const Bytes&) { return IsSocket(file); }},
         SaveFaultCase{"LinkToUnreadable", false, [](const fs::path& file) { replaceBy(file, linkToUnreadable); },
                       "입출력 오류",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, kUnreadable); }},
@@ -109,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LinkToItself", false,
             [](const fs::path& file) { replaceBy(file, [](const fs::path& f) { fs::create_symlink("Save.001", f); }); },
             "링크", [](const fs::path& file, const Bytes&, const Bytes&) { return IsLinkTo(file, "Save.001"); }},
-        SaveFaultCase{"Pipe", false, [](const fs::path& file) { replaceBy(file, makePipe); }, "파이프",
+        SaveFaultCase{"Pipe", false, [](const fs::path& file) { replaceBy(file, MakePipe); }, "파이프",
                       [](const fs::path& file, const Bytes&, const Bytes&) { return IsPipe(file); }}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -124,8 +107,7 @@ TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
     startEditor();
     openSlot(1);
     const Bytes edited = typeEdits(built);
-    WindowState expected = windowState();
-    expected.model = LayoutOf(edited, built.offsets.end);
+    const WindowState expected = windowState();
     {
         const FileSizeLimit full(built.offsets.money + 2);
         clickSave();
@@ -147,17 +129,27 @@ TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
     return IsLinkTo(file, kUnreadable);
 }
 
-INSTANTIATE_TEST_SUITE_P(PosixFaults, LoadFaultTest,
-                         ::testing::Values(LoadFaultCase{"UnreadableByMenu", Reader::Menu, linkToUnreadable,
-                                                         "입출력 오류", LinksToUnreadable},
-                                           LoadFaultCase{"UnreadableByReread", Reader::Reread,
-                                                         [](const fs::path& f) { replaceBy(f, linkToUnreadable); },
-                                                         "입출력 오류", LinksToUnreadable},
-                                           LoadFaultCase{"PipeByMenu", Reader::Menu, makePipe, "파이프", IsPipe},
-                                           LoadFaultCase{"PipeByReread", Reader::Reread,
-                                                         [](const fs::path& f) { replaceBy(f, makePipe); }, "파이프",
-                                                         IsPipe}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    PosixFaults, LoadFaultTest,
+    ::testing::Values(
+        LoadFaultCase{"UnreadableByMenu", Reader::Menu, linkToUnreadable, "입출력 오류", LinksToUnreadable},
+        LoadFaultCase{"UnreadableByReread", Reader::Reread, [](const fs::path& f) { replaceBy(f, linkToUnreadable); },
+                      "입출력 오류", LinksToUnreadable},
+        // /dev/zero once loaded as an empty save after reading 256 MB.
+        LoadFaultCase{"ZeroDeviceByMenu", Reader::Menu, [](const fs::path& f) { MakeLink(f, "/dev/zero"); },
+                      "파일이 아니라 장치입니다", [](const fs::path& f) { return IsLinkTo(f, "/dev/zero"); }},
+        LoadFaultCase{"RandomDeviceByReread", Reader::Reread,
+                      [](const fs::path& f) { linkToDevice(f, "/dev/urandom"); }, "파일이 아니라 장치입니다",
+                      [](const fs::path& f) { return IsLinkTo(f, "/dev/urandom"); }},
+        LoadFaultCase{"FullDeviceByReread", Reader::Reread, [](const fs::path& f) { linkToDevice(f, "/dev/full"); },
+                      "파일이 아니라 장치입니다", [](const fs::path& f) { return IsLinkTo(f, "/dev/full"); }},
+        LoadFaultCase{"SocketByMenu", Reader::Menu, MakeSocket, "파일이 아니라 소켓입니다", IsSocket},
+        LoadFaultCase{"SocketByReread", Reader::Reread, [](const fs::path& f) { replaceBy(f, MakeSocket); },
+                      "파일이 아니라 소켓입니다", IsSocket},
+        LoadFaultCase{"PipeByMenu", Reader::Menu, MakePipe, "파이프", IsPipe},
+        LoadFaultCase{"PipeByReread", Reader::Reread, [](const fs::path& f) { replaceBy(f, MakePipe); }, "파이프",
+                      IsPipe}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---- the item table present but unreadable at start-up ---------------------
 
@@ -190,7 +182,7 @@ TEST_P(UnreadableItemTableTest, ShowsTheMessageAndNeverTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Faults, UnreadableItemTableTest,
                          ::testing::Values(TableFaultCase{"LinkToUnreadable", linkToUnreadable, "입출력 오류"},
-                                           TableFaultCase{"Pipe", makePipe, "파이프"}),
+                                           TableFaultCase{"Pipe", MakePipe, "파이프"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -34,8 +34,11 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     const Bytes edited = typeEdits(built);
     const Bytes layout = LayoutOf(edited, built.offsets.end);
     WindowState expected = windowState();
-    // The save takes the boxes into the model before it opens the file.
-    expected.model = layout;
+    // The model stays as loaded until a save has gone through: it is what
+    // the next save compares the file with.
+    if (fault.reason == nullptr) {
+        expected.model = layout;
+    }
 
     fault.inflict(file);
     clickSave();
@@ -79,10 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- another program rewrote the file since the load -----------------------
 
+enum class Outcome {
+    Refused, // another shape: never written over
+    Asked,   // the same shape, other bytes: written over only when the player says so
+    Written, // the layout as loaded: written at once
+};
+
 struct RewriteCase {
     const char* label;
     Bytes (*rewrite)(const BuiltSave& loaded);
-    bool written; // same counts: "저장" writes as usual
+    Outcome outcome;
 };
 
 void PrintTo(const RewriteCase& rewrite, std::ostream* out)
@@ -90,31 +99,64 @@ void PrintTo(const RewriteCase& rewrite, std::ostream* out)
     *out << rewrite.label;
 }
 
-class RewrittenOnDiskTest : public FaultFixture, public ::testing::WithParamInterface<RewriteCase> {};
+class RewrittenOnDiskTest : public FaultFixture, public ::testing::WithParamInterface<RewriteCase> {
+protected:
+    // One question, the one "저장" asks before writing over another program's save.
+    void expectOverwriteQuestion()
+    {
+        const std::vector<Question> questions = takeQuestions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, QStringLiteral("다른 프로그램이 Save.001을 바꿨습니다. 덮어쓸까요?"));
+        EXPECT_EQ(questions[0].choices, (std::vector<Answer>{Answer::Yes, Answer::No}));
+        EXPECT_EQ(questions[0].defaultAnswer, Answer::No);
+    }
+};
 
-TEST_P(RewrittenOnDiskTest, SaveWritesOnlyOverTheSameShape)
+// Once the game's new save of the same shape was replaced by the old load
+// plus the edit, without a word.
+TEST_P(RewrittenOnDiskTest, SaveWritesOverItOnlyWhenItMay)
 {
     const RewriteCase& rewrite = GetParam();
     const BuiltSave built = SmallSave();
     writeSave(1, built.bytes);
     startEditor();
     openSlot(1);
-    const Bytes edited = typeEdits(built);
+    const Bytes edited = LayoutOf(typeEdits(built), built.offsets.end);
     WindowState expected = windowState();
-    expected.model = LayoutOf(edited, built.offsets.end);
+    expected.model = LayoutOf(built.bytes, built.offsets.end);
 
     const Bytes other = rewrite.rewrite(built);
     writeSave(1, other);
+    // Ours over theirs; whatever they put after the layout stays.
+    Bytes overwritten = other;
+    overwritten.resize(std::max(other.size(), edited.size()));
+    std::copy(edited.begin(), edited.end(), overwritten.begin());
+
+    if (rewrite.outcome == Outcome::Asked) {
+        // No (the default): nothing written, the edits kept in the boxes,
+        // the model as loaded.
+        answerNext(Answer::No);
+        clickSave();
+        expectOverwriteQuestion();
+        EXPECT_TRUE(takeMessages().empty());
+        EXPECT_EQ(BytesLostOrChanged(other, readSave(1)), 0u);
+        EXPECT_TRUE(SameWindow(expected, windowState()));
+        answerNext(Answer::Yes);
+    }
     clickSave();
 
-    Bytes onDisk = other;
-    if (rewrite.written) {
-        EXPECT_TRUE(takeMessages().empty());
-        // Our layout over theirs; whatever they put after it stays.
-        std::copy(expected.model.begin(), expected.model.end(), onDisk.begin());
-    } else {
+    Bytes onDisk = overwritten;
+    if (rewrite.outcome == Outcome::Refused) {
         EXPECT_TRUE(NamesFileAndReason(takeMessages(), QStringLiteral("Save.001"), QStringLiteral("바뀌었습니다")));
+        onDisk = other;
+    } else {
+        if (rewrite.outcome == Outcome::Asked) {
+            expectOverwriteQuestion();
+        }
+        EXPECT_TRUE(takeMessages().empty());
+        expected.model = edited;
     }
+    EXPECT_TRUE(takeQuestions().empty());
     const std::size_t lost = BytesLostOrChanged(onDisk, readSave(1));
     countBytesLostOrChanged(lost);
     EXPECT_EQ(lost, 0u);
@@ -126,27 +168,38 @@ Bytes WithCharacters(std::vector<CharacterContents> characters, int items = 2)
     return BuildSaveFile(MakeContents(NumberedItems(items), std::move(characters), 1)).bytes;
 }
 
+Bytes WithByteChanged(const BuiltSave& loaded, std::size_t offset)
+{
+    Bytes bytes = loaded.bytes;
+    bytes.at(offset) ^= 0x01;
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, RewrittenOnDiskTest,
     ::testing::Values(
-        RewriteCase{"MoreItems", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 2)}, 3); }, false},
-        RewriteCase{"FewerItems", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 2)}, 1); }, false},
+        RewriteCase{"MoreItems", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 2)}, 3); },
+                    Outcome::Refused},
+        RewriteCase{"FewerItems", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 2)}, 1); },
+                    Outcome::Refused},
         RewriteCase{"NegativeItemCount",
                     [](const BuiltSave&) {
                         SaveContents contents = MakeContents({}, {Character("X", 1, 2)});
                         contents.itemCount = -2;
                         return BuildSaveFile(contents).bytes;
                     },
-                    false},
+                    Outcome::Refused},
         RewriteCase{"MoreCharacters",
                     [](const BuiltSave&) {
                         return WithCharacters({Character("X", 1, 2), Character("Y", 1)});
                     },
-                    false},
-        RewriteCase{"NoCharacters", [](const BuiltSave&) { return WithCharacters({}); }, false},
-        RewriteCase{"OtherExtraCount", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 3)}); }, false},
+                    Outcome::Refused},
+        RewriteCase{"NoCharacters", [](const BuiltSave&) { return WithCharacters({}); }, Outcome::Refused},
+        RewriteCase{"OtherExtraCount", [](const BuiltSave&) { return WithCharacters({Character("X", 1, 3)}); },
+                    Outcome::Refused},
         // The same counts, but the layout no longer fits in the file.
-        RewriteCase{"CutInsideTheLayout", [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, 700); }, false},
+        RewriteCase{"CutInsideTheLayout", [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, 700); },
+                    Outcome::Refused},
         RewriteCase{"SameCountsOtherBytes",
                     [](const BuiltSave&) {
                         SaveContents contents = MakeContents(NumberedItems(2), {Character("X", 5, 2)}, 3);
@@ -154,10 +207,21 @@ INSTANTIATE_TEST_SUITE_P(
                         contents.trailingBytes = 50;
                         return BuildSaveFile(contents).bytes;
                     },
-                    true},
+                    Outcome::Asked},
+        RewriteCase{"OnlyTheMoney",
+                    [](const BuiltSave& loaded) { return WithByteChanged(loaded, loaded.offsets.money); },
+                    Outcome::Asked},
+        RewriteCase{"OnlyAByteTheEditorNeverShows", [](const BuiltSave& loaded) { return WithByteChanged(loaded, 3); },
+                    Outcome::Asked},
+        RewriteCase{"OnlyAfterTheLayout",
+                    [](const BuiltSave& loaded) { return WithByteChanged(loaded, loaded.offsets.end + 5); },
+                    Outcome::Written},
         RewriteCase{"SameCountsNothingAfter",
-                    [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, loaded.offsets.end); }, true}),
+                    [](const BuiltSave& loaded) { return LayoutOf(loaded.bytes, loaded.offsets.end); },
+                    Outcome::Written}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- "다시 읽기" and the menu meet a file that cannot be read ----------------
 
 TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
 {
@@ -221,8 +285,7 @@ TEST_F(FileHeldOpenTest, SaveIsRefusedUntilTheOtherProgramLetsGo)
     startEditor();
     openSlot(1);
     const Bytes edited = typeEdits(built);
-    WindowState expected = windowState();
-    expected.model = LayoutOf(edited, built.offsets.end);
+    const WindowState expected = windowState();
 
     const fs::path file = m_dir.path() / "Save.001";
     HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -175,13 +176,14 @@ TEST(SaveFile, BothStepsUseAFileSpelledInAnotherCase)
     const Bytes original = test::BuildSave(kSmallShape, 40);
     dir.writeFile("SAVE.001", original);
 
-    SaveGame game;
+    SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
-    EXPECT_TRUE(test::ModelMatchesBytes(game, original, kSmallShape));
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    EXPECT_TRUE(test::ModelMatchesBytes(loaded, original, kSmallShape));
 
+    SaveGame game = loaded;
     game.Header.Money = 777;
-    ASSERT_TRUE(WriteSaveStep("Save.001", game).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", game, loaded).ok);
     Bytes expected = original;
     test::PutInt32(expected, 97, 777);
     EXPECT_EQ(dir.readFile("SAVE.001"), expected);
@@ -218,11 +220,12 @@ TEST(WriteSaveStep, ALongFileKeepsEverythingAfterTheLayout)
     onDisk.insert(onDisk.end(), tail.begin(), tail.end());
     dir.writeFile("Save.001", onDisk);
 
-    SaveGame game;
+    SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    SaveGame game = loaded;
     game.Characters.at(1).Stats.Values[9] = 12345;
-    ASSERT_TRUE(WriteSaveStep("Save.001", game).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", game, loaded).ok);
 
     Bytes expected = onDisk;
     test::PutInt32(expected, test::OffsetsOf(kSmallShape).characters[1].values + 4 * 9, 12345);
@@ -249,16 +252,21 @@ TEST(WriteSaveStep, AFileWhoseShapeChangedIsLeftAlone)
     for (const Case& c : cases) {
         TempGameDir dir;
         dir.writeFile("Save.001", full);
-        SaveGame game;
+        SaveGame loaded;
         std::int32_t previousItemCount = 0;
-        ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
+        ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+        SaveGame game = loaded;
         game.Header.Money = 1;
 
         dir.writeFile("Save.001", c.onDisk);
-        const Status status = WriteSaveStep("Save.001", game);
-        EXPECT_FALSE(status.ok) << c.label;
-        EXPECT_NE(status.message.find("Save.001"), std::string::npos) << c.label << ": " << status.message;
-        EXPECT_EQ(dir.readFile("Save.001"), c.onDisk) << c.label;
+        for (const IfChangedOnDisk ifChanged : {IfChangedOnDisk::Refuse, IfChangedOnDisk::Overwrite}) {
+            const WriteStepResult status = WriteSaveStep("Save.001", game, loaded, ifChanged);
+            EXPECT_FALSE(status.ok) << c.label;
+            EXPECT_FALSE(status.changedOnDisk) << c.label;
+            EXPECT_NE(status.message.find("아이템이나 캐릭터의 수"), std::string::npos)
+                << c.label << ": " << status.message;
+            EXPECT_EQ(dir.readFile("Save.001"), c.onDisk) << c.label;
+        }
     }
 }
 
@@ -281,6 +289,10 @@ TEST(WriteSaveStep, AnInconsistentModelIsNotWritten)
 
     fs::remove(dir.path() / "Save.001");
     EXPECT_FALSE(WriteSaveStep("Save.001", game).ok);
+    SaveGame otherShape = game;
+    otherShape.Items.pop_back();
+    otherShape.ItemCount = static_cast<std::int32_t>(otherShape.Items.size());
+    EXPECT_FALSE(WriteSaveStep("Save.001", otherShape, game).ok);
     EXPECT_FALSE(dir.exists("Save.001"));
 }
 
@@ -290,49 +302,105 @@ TEST(WriteSaveStep, FailuresOfTheFileSystemAreReported)
     struct Case {
         const char* label;
         void (*spoil)(const fs::path& file);
-        bool fileKept; // the old bytes must still be there afterwards
+        const char* reason;
     };
     const std::vector<Case> cases = {
         {"read-only file",
          [](const fs::path& file) {
              fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          },
-         true},
+         "읽기 전용"},
         {"a folder where the file was",
          [](const fs::path& file) {
              fs::remove(file);
              fs::create_directory(file);
          },
-         false},
-        {"no space left",
+         "폴더"},
+#ifndef _WIN32
+        // Once it took the save without a word, as zeros read back had the same shape.
+        {"a link to a full device",
          [](const fs::path& file) {
              fs::remove(file);
              fs::create_symlink("/dev/full", file);
          },
-         false},
+         "장치"},
+#endif
     };
     for (const Case& c : cases) {
-        if (std::string(c.label) == "no space left" && !fs::exists("/dev/full")) {
-            continue;
-        }
         TempGameDir dir;
-        // Zero counts, so that the zeros /dev/full reads back pass as the same shape.
         const Bytes original = test::BuildSave({0, 0, {}}, 80);
         dir.writeFile("Save.001", original);
-        SaveGame game;
+        SaveGame loaded;
         std::int32_t previousItemCount = 0;
-        ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok) << c.label;
+        ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok) << c.label;
+        SaveGame game = loaded;
         game.Header.Money = 5;
 
         c.spoil(dir.path() / "Save.001");
-        const Status status = WriteSaveStep("Save.001", game);
+        const Status status = WriteSaveStep("Save.001", game, loaded);
         EXPECT_FALSE(status.ok) << c.label;
         EXPECT_NE(status.message.find("Save.001"), std::string::npos) << c.label << ": " << status.message;
-        if (c.fileKept) {
+        EXPECT_NE(status.message.find(c.reason), std::string::npos) << c.label << ": " << status.message;
+        if (fs::is_regular_file(fs::symlink_status(dir.path() / "Save.001"))) {
             EXPECT_EQ(dir.readFile("Save.001"), original) << c.label;
         }
     }
 }
+
+// Another program saved the same shape over the file: every byte is
+// compared, and its bytes are written over only when the caller says so.
+TEST(WriteSaveStep, AFileRewrittenWithTheSameShapeIsWrittenOverOnlyWhenAsked)
+{
+    TempGameDir dir;
+    dir.writeFile("Save.001", test::BuildSave(kSmallShape, 90));
+    SaveGame loaded;
+    std::int32_t previousItemCount = 0;
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    SaveGame edited = loaded;
+    edited.Header.Money = 31337;
+
+    for (const std::size_t changedAt : {std::size_t{0}, test::OffsetsOf(kSmallShape).characters[1].extraCount - 1}) {
+        Bytes theirs = SerializeSaveGame(loaded);
+        theirs[changedAt] ^= 0x80;
+        const Bytes after = test::RandomBytes(30, 91);
+        theirs.insert(theirs.end(), after.begin(), after.end());
+        dir.writeFile("Save.001", theirs);
+
+        const WriteStepResult refused = WriteSaveStep("Save.001", edited, loaded);
+        EXPECT_FALSE(refused.ok) << changedAt;
+        EXPECT_TRUE(refused.changedOnDisk) << changedAt;
+        EXPECT_NE(refused.message.find("Save.001"), std::string::npos) << refused.message;
+        EXPECT_EQ(dir.readFile("Save.001"), theirs) << changedAt;
+
+        const WriteStepResult written = WriteSaveStep("Save.001", edited, loaded, IfChangedOnDisk::Overwrite);
+        ASSERT_TRUE(written.ok) << written.message;
+        EXPECT_FALSE(written.changedOnDisk);
+        Bytes expected = SerializeSaveGame(edited);
+        expected.insert(expected.end(), after.begin(), after.end());
+        EXPECT_EQ(dir.readFile("Save.001"), expected) << changedAt;
+    }
+}
+
+#ifdef __linux__
+// A file whose counts would need more than 256 MB is no save; refused
+// before anything is allocated or read (the file is sparse).
+TEST(ReadSaveStep, ALayoutBeyondTheLimitIsRefusedUnread)
+{
+    TempGameDir dir;
+    Bytes header = test::BuildSave({0, 0, {}}, 100);
+    test::PutInt32(header, 401, 40'000'000); // 320 MB of items
+    dir.writeFile("Save.001", header);
+    fs::resize_file(dir.path() / "Save.001", std::uintmax_t{330} << 20);
+
+    SaveGame game;
+    std::int32_t previousItemCount = 7;
+    const Status status = ReadSaveStep("Save.001", game, previousItemCount);
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("256MB"), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find("40000000"), std::string::npos) << status.message;
+    EXPECT_EQ(previousItemCount, 7);
+}
+#endif
 
 } // namespace
 } // namespace karben

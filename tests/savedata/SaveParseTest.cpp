@@ -1,3 +1,4 @@
+#include "savedata/LayoutStream.h"
 #include "savedata/SaveGame.h"
 
 #include "support/SaveBytes.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -79,7 +81,56 @@ TEST_P(SaveShapes, SerializeGivesBackTheSameBytes)
     const ParseResult parsed = ParseSaveGame(bytes, kFileName);
     ASSERT_TRUE(parsed.status.ok) << parsed.status.message;
     EXPECT_EQ(SerializeSaveGame(parsed.game), bytes);
-    EXPECT_TRUE(SameShape(bytes, parsed.game));
+    EXPECT_EQ(CompareWithLoaded(bytes, parsed.game), OnDisk::AsLoaded);
+}
+
+// The reader fed a few bytes at a time (a file read in chunks) gives the
+// same model, or the same refusal, as the bytes held whole.
+TEST_P(SaveShapes, ReadInChunksOfAnySizeGivesTheSameModel)
+{
+    const ShapeCase& c = GetParam();
+    const Bytes bytes = test::BuildSave(c.shape, 4321);
+    for (const std::size_t length : {bytes.size(), bytes.size() - 1, std::size_t{405}}) {
+        const ParseResult whole = ParseSaveGame(std::span(bytes).first(length), kFileName);
+        for (const std::size_t chunk : {1U, 3U, 8U, 13U, 401U, 4096U}) {
+            std::size_t given = 0;
+            Bytes buffer(std::max<std::size_t>(chunk, 401));
+            ChunkReader in(length, buffer, [&](std::span<std::uint8_t> into, std::size_t& got) {
+                got = std::min({chunk, into.size(), length - given});
+                std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(given), got, into.begin());
+                given += got;
+                return Status::success();
+            });
+            const ParseResult chunked = ParseSaveStream(in, kFileName, std::uint64_t{1} << 30);
+            ASSERT_EQ(chunked.status.ok, whole.status.ok) << length << " in chunks of " << chunk;
+            EXPECT_EQ(chunked.status.message, whole.status.message) << length << " in chunks of " << chunk;
+            EXPECT_EQ(SerializeSaveGame(chunked.game), SerializeSaveGame(whole.game));
+        }
+    }
+}
+
+// Asked at any offset and in any piece sizes, the stream gives the layout's
+// bytes, the same as SerializeSaveGame.
+TEST_P(SaveShapes, TheLayoutStreamGivesTheSameBytesInAnyPieces)
+{
+    const Bytes bytes = test::BuildSave(GetParam().shape, 99);
+    const ParseResult parsed = ParseSaveGame(bytes, kFileName);
+    ASSERT_TRUE(parsed.status.ok);
+    LayoutStream stream(parsed.game);
+    ASSERT_EQ(stream.size(), bytes.size());
+    for (const std::size_t piece : {1U, 5U, 8U, 377U, 402U, 100000U}) {
+        Bytes out(bytes.size());
+        for (std::size_t at = 0; at < out.size(); at += piece) {
+            stream.fill(at, std::span(out).subspan(at, std::min(piece, out.size() - at)));
+        }
+        EXPECT_EQ(out, bytes) << "pieces of " << piece;
+    }
+    // Out of order: each piece is looked for from the start.
+    for (std::size_t at = bytes.size(); at-- > 0;) {
+        std::uint8_t one = 0;
+        stream.fill(at, std::span(&one, 1));
+        ASSERT_EQ(one, bytes[at]) << "at " << at;
+    }
 }
 
 // Every prefix of the layout is a file that ends before its counts say it
@@ -284,36 +335,46 @@ TEST(IsConsistent, EveryListMatchesItsCount)
     }
 }
 
-TEST(SameShape, ComparesEveryCount)
+// Every byte is compared; a count that differs, or a file too short for the
+// layout, is another shape.
+TEST(CompareWithLoaded, TellsOtherBytesFromAnotherShape)
 {
     const SaveShape shape{2, 2, {1, 0}};
     const Bytes bytes = test::BuildSave(shape, 64);
     const ParseResult parsed = ParseSaveGame(bytes, kFileName);
     ASSERT_TRUE(parsed.status.ok) << parsed.status.message;
     const SaveGame& game = parsed.game;
+    const test::SaveOffsets at = test::OffsetsOf(shape);
 
     struct Case {
         const char* label;
         Bytes bytes;
-        bool expected;
+        OnDisk expected;
     };
     Bytes longer = bytes;
     longer.resize(bytes.size() + 20, 0x5A);
-    Bytes otherMoney = bytes;
-    test::PutInt32(otherMoney, 97, 42);
+    auto changed = [&](std::size_t offset) {
+        Bytes other = bytes;
+        other[offset] ^= 1;
+        return other;
+    };
     const std::vector<Case> cases = {
-        {"same bytes", bytes, true},
-        {"same shape, other money", otherMoney, true},
-        {"trailing bytes", longer, true},
-        {"other item count", test::BuildSave({3, 2, {1, 0}}, 64), false},
-        {"other character count", test::BuildSave({2, 1, {1}}, 64), false},
-        {"other first extra count", test::BuildSave({2, 2, {2, 0}}, 64), false},
-        {"other second extra count", test::BuildSave({2, 2, {1, 1}}, 64), false},
-        {"cut short", Bytes(bytes.begin(), bytes.end() - 1), false},
-        {"empty", {}, false},
+        {"same bytes", bytes, OnDisk::AsLoaded},
+        {"trailing bytes", longer, OnDisk::AsLoaded},
+        {"other money", changed(at.money), OnDisk::OtherBytes},
+        {"other first byte", changed(0), OnDisk::OtherBytes},
+        {"other item amount", changed(at.items + 12), OnDisk::OtherBytes},
+        {"other name byte", changed(at.characters[1].name + 39), OnDisk::OtherBytes},
+        {"other last value byte", changed(at.characters[1].extraCount - 1), OnDisk::OtherBytes},
+        {"other item count", changed(at.itemCount + 3), OnDisk::OtherShape},
+        {"other character count", changed(at.characterCount), OnDisk::OtherShape},
+        {"other first extra count", changed(at.characters[0].extraCount + 1), OnDisk::OtherShape},
+        {"other second extra count", changed(at.characters[1].extraCount), OnDisk::OtherShape},
+        {"cut short", Bytes(bytes.begin(), bytes.end() - 1), OnDisk::OtherShape},
+        {"empty", {}, OnDisk::OtherShape},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SameShape(c.bytes, game), c.expected) << c.label;
+        EXPECT_EQ(CompareWithLoaded(c.bytes, game), c.expected) << c.label;
     }
 }
 

@@ -83,10 +83,11 @@ TEST_P(SaveRoundTrip, EditingEveryShownValueChangesOnlyItsOwnBytes)
         m_dir.writeFile("Save.001", original);
     }
 
-    SaveGame game;
+    SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
 
+    SaveGame game = loaded;
     Bytes expected = original;
     game.Header.Money = 513;
     test::PutInt32(expected, 97, 513);
@@ -104,7 +105,7 @@ TEST_P(SaveRoundTrip, EditingEveryShownValueChangesOnlyItsOwnBytes)
             test::PutInt32(expected, at.characters[c].values + 4 * j, value);
         }
     }
-    const Status saved = WriteSaveStep("Save.001", game);
+    const Status saved = WriteSaveStep("Save.001", game, loaded);
     ASSERT_TRUE(saved.ok) << saved.message;
 
     const Bytes written = m_dir.readFile("Save.001");

@@ -79,10 +79,11 @@ TEST_P(SaveFileSpelledOnDisk, IsReadAndWrittenByteForByte)
     EXPECT_EQ(dir.readFile(onDisk), original);
 
     // Edited: exactly the edited fields change.
-    game.Header.Money = 123456789;
-    game.Items[1].ItemId = 135;
-    game.Characters[1].Stats.Values[9] = -0x0D0A;
-    written = WriteSaveStep("Save.001", game);
+    SaveGame edited = game;
+    edited.Header.Money = 123456789;
+    edited.Items[1].ItemId = 135;
+    edited.Characters[1].Stats.Values[9] = -0x0D0A;
+    written = WriteSaveStep("Save.001", edited, game);
     ASSERT_TRUE(written.ok) << written.message;
     Bytes expected = original;
     test::PutInt32(expected, at.money, 123456789);
@@ -96,6 +97,75 @@ TEST_P(SaveFileSpelledOnDisk, IsReadAndWrittenByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Spellings, SaveFileSpelledOnDisk, ::testing::Values(L"Save.001", L"SAVE.001", L"save.001"));
 
+// The file's identity on its volume: the same after an in-place save.
+std::uint64_t FileIndex(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    return known ? (std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow) : 0;
+}
+
+// An existing save is rewritten in place, never replaced; a deleted one is
+// made under a temporary name and renamed, which on Windows never goes over
+// an existing file, and nothing else is left in the folder.
+TEST(SaveFileOnWindows, AnExistingSaveStaysTheSameFileADeletedOneComesBackWhole)
+{
+    WinGameDir dir;
+    const Bytes original = BuildFixture();
+    dir.writeFile(L"Save.001", original);
+    const std::wstring path = dir.path() + L"\\Save.001";
+    const std::uint64_t before = FileIndex(path);
+    ASSERT_NE(before, 0u);
+
+    SaveGame loaded;
+    std::int32_t previousItemCount = 0;
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    SaveGame edited = loaded;
+    edited.Header.Money = 4242;
+    ASSERT_TRUE(WriteSaveStep("Save.001", edited, loaded).ok);
+    EXPECT_EQ(FileIndex(path), before);
+
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+    const Status created = WriteSaveStep("Save.001", edited);
+    ASSERT_TRUE(created.ok) << created.message;
+    const Bytes layout = SerializeSaveGame(edited);
+    EXPECT_EQ(dir.readFile(L"Save.001"), layout);
+    EXPECT_EQ(dir.entries(), std::vector<std::wstring>{L"Save.001"});
+}
+
+// Another program saved the same shape over the file: nothing is written
+// over it until the caller says so.
+TEST(SaveFileOnWindows, AFileRewrittenByAnotherProgramIsWrittenOverOnlyWhenAsked)
+{
+    WinGameDir dir;
+    const Bytes original = BuildFixture();
+    dir.writeFile(L"Save.001", original);
+    SaveGame loaded;
+    std::int32_t previousItemCount = 0;
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    SaveGame edited = loaded;
+    edited.Header.Money = 7;
+
+    Bytes theirs = original;
+    theirs[10] ^= 0x0D;
+    dir.writeFile(L"Save.001", theirs);
+    const WriteStepResult refused = WriteSaveStep("Save.001", edited, loaded);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.changedOnDisk);
+    EXPECT_EQ(dir.readFile(L"Save.001"), theirs);
+
+    const WriteStepResult written = WriteSaveStep("Save.001", edited, loaded, IfChangedOnDisk::Overwrite);
+    ASSERT_TRUE(written.ok) << written.message;
+    Bytes expected = SerializeSaveGame(edited);
+    expected.insert(expected.end(), original.end() - kTrailingBytes, original.end());
+    EXPECT_EQ(dir.readFile(L"Save.001"), expected);
+}
+
 TEST(SaveFileOnWindows, AReadOnlyFileLoadsButIsNotSavedOver)
 {
     WinGameDir dir;
@@ -108,8 +178,9 @@ TEST(SaveFileOnWindows, AReadOnlyFileLoadsButIsNotSavedOver)
     const Status read = ReadSaveStep("Save.001", game, previousItemCount);
     ASSERT_TRUE(read.ok) << read.message;
 
-    game.Header.Money = 1;
-    const Status written = WriteSaveStep("Save.001", game);
+    SaveGame edited = game;
+    edited.Header.Money = 1;
+    const Status written = WriteSaveStep("Save.001", edited, game);
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.message.find("Save.001"), std::string::npos) << written.message;
     EXPECT_EQ(dir.readFile(L"Save.001"), original);
@@ -150,8 +221,9 @@ TEST(SaveFileOnWindows, AFileHeldOpenByAnotherProgramIsNeverHalfWritten)
             EXPECT_NE(read.message.find("Save.001"), std::string::npos) << c.label << ": " << read.message;
         }
 
-        game.Header.Money = 1;
-        const Status written = WriteSaveStep("Save.001", game);
+        SaveGame edited = game;
+        edited.Header.Money = 1;
+        const Status written = WriteSaveStep("Save.001", edited, game);
         EXPECT_FALSE(written.ok) << c.label;
         EXPECT_NE(written.message.find("Save.001"), std::string::npos) << c.label << ": " << written.message;
         CloseHandle(held);

@@ -1,0 +1,434 @@
+#include "fileio/OsFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <cstdio>
+#include <unistd.h>
+#endif
+
+namespace karben::os {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int lastError()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+#ifdef _WIN32
+
+using StatBuffer = struct _stat64;
+
+FileKind kindOf(const StatBuffer& st)
+{
+    switch (st.st_mode & _S_IFMT) {
+    case _S_IFREG:
+        return FileKind::Regular;
+    case _S_IFDIR:
+        return FileKind::Folder;
+    case _S_IFCHR:
+        return FileKind::Device; // NUL, CON and the like
+    case _S_IFIFO:
+        return FileKind::Pipe;
+    default:
+        return FileKind::Other;
+    }
+}
+
+int openWith(const fs::path& path, int flags, int& fd)
+{
+    fd = _wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+        return 0;
+    }
+    const int error = lastError();
+    // Windows answers "access denied" for a folder: say what stands there.
+    if (error == EACCES) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return EISDIR;
+        }
+    }
+    return error;
+}
+
+long long readSome(int fd, void* buffer, std::size_t n)
+{
+    return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+}
+
+long long writeSome(int fd, const void* buffer, std::size_t n)
+{
+    return _write(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+}
+
+int errnoOfWin32(DWORD code)
+{
+    switch (code) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    default:
+        return EIO;
+    }
+}
+
+#else
+
+using StatBuffer = struct stat;
+
+FileKind kindOf(const StatBuffer& st)
+{
+    if (S_ISREG(st.st_mode)) {
+        return FileKind::Regular;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return FileKind::Folder;
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return FileKind::Pipe;
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return FileKind::Socket;
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return FileKind::Device;
+    }
+    return FileKind::Other;
+}
+
+// The open itself must not wait: a named pipe would wait for a writer
+// forever, and a terminal must not become ours. Blocking again afterwards.
+int openWith(const fs::path& path, int flags, int& fd)
+{
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        return lastError();
+    }
+    if (const int status = ::fcntl(fd, F_GETFL); status != -1) {
+        (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    }
+    return 0;
+}
+
+long long readSome(int fd, void* buffer, std::size_t n)
+{
+    return ::read(fd, buffer, n);
+}
+
+long long writeSome(int fd, const void* buffer, std::size_t n)
+{
+    return ::write(fd, buffer, n);
+}
+
+#endif
+
+FileInfo infoOf(const StatBuffer& st)
+{
+    FileInfo info;
+    info.kind = kindOf(st);
+    info.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+#ifndef _WIN32
+    info.blockSize = st.st_blksize > 0 ? static_cast<std::uint64_t>(st.st_blksize) : 4096;
+    // Without any write permission a file is read-only for this editor too,
+    // even for an administrator, as the read-only attribute is on Windows.
+    info.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+#endif
+    return info;
+}
+
+} // namespace
+
+int StatPath(const fs::path& path, FileInfo& info)
+{
+    StatBuffer st{};
+#ifdef _WIN32
+    if (_wstat64(path.c_str(), &st) != 0) {
+        return lastError();
+    }
+    info = infoOf(st);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    info.readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+#else
+    if (::stat(path.c_str(), &st) != 0) {
+        return lastError();
+    }
+    info = infoOf(st);
+#endif
+    return 0;
+}
+
+bool IsDanglingLink(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(fs::status(path, ec));
+}
+
+File::~File()
+{
+    (void)close();
+}
+
+File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1))
+{}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        (void)close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+int File::openForReading(const fs::path& path)
+{
+    (void)close();
+    return openWith(path, O_RDONLY, m_fd);
+}
+
+int File::openForRewrite(const fs::path& path)
+{
+    (void)close();
+    return openWith(path, O_RDWR, m_fd);
+}
+
+int File::createNew(const fs::path& path)
+{
+    (void)close();
+    return openWith(path, O_RDWR | O_CREAT | O_EXCL, m_fd);
+}
+
+int File::info(FileInfo& out) const
+{
+    StatBuffer st{};
+#ifdef _WIN32
+    if (_fstat64(m_fd, &st) != 0) {
+        return lastError();
+    }
+#else
+    if (::fstat(m_fd, &st) != 0) {
+        return lastError();
+    }
+#endif
+    out = infoOf(st);
+    return 0;
+}
+
+int File::read(std::span<std::uint8_t> out, std::size_t& got)
+{
+    got = 0;
+    while (got < out.size()) {
+        errno = 0;
+        const long long n = readSome(m_fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return lastError();
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int File::write(std::span<const std::uint8_t> bytes, std::size_t& done)
+{
+    done = 0;
+    while (done < bytes.size()) {
+        errno = 0;
+        const long long n = writeSome(m_fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return lastError();
+        }
+        if (n == 0) {
+            return ENOSPC;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int File::seekTo(std::uint64_t offset)
+{
+#ifdef _WIN32
+    const bool moved = _lseeki64(m_fd, static_cast<long long>(offset), SEEK_SET) == static_cast<long long>(offset);
+#else
+    const bool moved = ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+#endif
+    return moved ? 0 : lastError();
+}
+
+int File::flushToDisk()
+{
+#ifdef _WIN32
+    return _commit(m_fd) == 0 ? 0 : lastError();
+#else
+    return ::fsync(m_fd) == 0 ? 0 : lastError();
+#endif
+}
+
+int File::close()
+{
+    if (m_fd < 0) {
+        return 0;
+    }
+#ifdef _WIN32
+    const int result = _close(std::exchange(m_fd, -1));
+#else
+    const int result = ::close(std::exchange(m_fd, -1));
+#endif
+    return result == 0 ? 0 : lastError();
+}
+
+#if defined(__linux__)
+
+std::vector<ByteRange> File::holesBefore(std::uint64_t end) const
+{
+    std::vector<ByteRange> holes;
+    const auto limit = static_cast<off_t>(end);
+    off_t at = 0;
+    while (at < limit) {
+        // Past the last data SEEK_HOLE gives the end of the file; EINVAL
+        // where the file system cannot tell: no holes either way.
+        const off_t hole = ::lseek(m_fd, at, SEEK_HOLE);
+        if (hole < 0 || hole >= limit) {
+            break;
+        }
+        const off_t data = ::lseek(m_fd, hole, SEEK_DATA);
+        const off_t holeEnd = data < 0 ? limit : std::min(data, limit);
+        holes.push_back({static_cast<std::uint64_t>(hole), static_cast<std::uint64_t>(holeEnd - hole)});
+        at = holeEnd;
+    }
+    return holes;
+}
+
+int File::reserve(const ByteRange& range)
+{
+    const int result =
+        ::fallocate(m_fd, 0, static_cast<off_t>(range.offset), static_cast<off_t>(range.length)) == 0 ? 0 : lastError();
+    return result == EOPNOTSUPP ? ENOTSUP : result;
+}
+
+int File::punchHole(const ByteRange& range)
+{
+    const int result = ::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
+                                   static_cast<off_t>(range.length)) == 0
+        ? 0
+        : lastError();
+    return result == EOPNOTSUPP ? ENOTSUP : result;
+}
+
+#else
+
+std::vector<ByteRange> File::holesBefore(std::uint64_t) const
+{
+    return {};
+}
+
+int File::reserve(const ByteRange&)
+{
+    return ENOTSUP;
+}
+
+int File::punchHole(const ByteRange&)
+{
+    return ENOTSUP;
+}
+
+#endif
+
+int RenameNoReplace(const fs::path& from, const fs::path& to)
+{
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING an existing target is an error.
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return 0;
+    }
+    return errnoOfWin32(GetLastError());
+#else
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return lastError();
+    }
+#endif
+    // A file system without the flag: a hard link fails when `to` exists.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return lastError();
+    }
+    (void)::unlink(from.c_str());
+    return 0;
+#endif
+}
+
+int SyncFolder(const fs::path& folder)
+{
+#ifdef _WIN32
+    (void)folder;
+    return 0;
+#else
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return lastError();
+    }
+    int result = ::fsync(fd) == 0 ? 0 : lastError();
+    ::close(fd);
+    // Some file systems cannot sync a folder at all; the file itself was.
+    if (result == EINVAL) {
+        result = 0;
+    }
+    return result;
+#endif
+}
+
+void RemoveQuietly(const fs::path& path)
+{
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+unsigned long ProcessId()
+{
+#ifdef _WIN32
+    return static_cast<unsigned long>(_getpid());
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+} // namespace karben::os

@@ -26,6 +26,9 @@ struct ItemRowControls {
     QLabel* caption = nullptr;   // lblItem
     QLineEdit* amount = nullptr; // txtItemAmount
     int row = -1;                // the item row shown; -1 when hidden
+    // A box may have shown a text too wide for it (see ItemRows.cpp).
+    bool nameWide = false;
+    bool amountWide = false;
 
     [[nodiscard]] QWidget* part(ItemRowPart which) const;
 };

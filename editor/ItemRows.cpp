@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringListModel>
+#include <QStyle>
 
 #include <algorithm>
 #include <climits>
@@ -79,18 +80,30 @@ RowSpan rowsInView(const RowBand& band, int holderTop, int viewport, int rows, i
     return {static_cast<int>(first), count};
 }
 
-// A box that showed a text too wide for it keeps the offset it scrolled that
-// text by, and shows the next wide text from there, not as a new box would.
-// Painted once empty, it starts over. (Qt keeps the offset from paint to
-// paint and has no call that resets it.)
-void startOver(QLineEdit* box)
+// Whether painting `text` may leave the box scrolled: when it may not fit.
+// Generous: the frame, Qt's own margins and the cursor all count.
+bool mayNotFit(const QLineEdit* box, const QString& text)
 {
-    if (box->text().isEmpty()) {
-        return;
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    const QMargins margins = box->textMargins();
+    const int room = box->width() - 2 * (frame + 2) - margins.left() - margins.right() - 2;
+    return box->fontMetrics().horizontalAdvance(text) + 1 >= room;
+}
+
+// A box that showed a text too wide for it keeps the offset it scrolled that
+// text by, and shows the next wide text from there, not as a new box would
+// (Qt keeps the offset from paint to paint and has no call that resets it).
+// Painted once empty, it starts over. Only a box that may have shown such a
+// text is painted: `wide` says so, and then says it for the new text.
+void setTextAsNew(QLineEdit* box, const QString& text, bool& wide)
+{
+    if (wide || mayNotFit(box, box->text())) {
+        box->clear();
+        QPixmap pixel(1, 1);
+        box->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
     }
-    box->clear();
-    QPixmap pixel(1, 1);
-    box->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
+    box->setText(text);
+    wide = mayNotFit(box, text);
 }
 
 } // namespace
@@ -182,40 +195,57 @@ QString KarbenEditor::CollectItemRows(SaveGame& game) const
     return {};
 }
 
-ItemRowControls& KarbenEditor::poolRow(std::size_t slot)
+void KarbenEditor::createItemPool()
 {
-    while (m_itemPool.size() <= slot) {
-        const std::size_t made = m_itemPool.size();
-        ItemRowControls controls = createItemRowControls();
-        {
-            const QSignalBlocker quiet(controls.list);
-            controls.list->setModel(m_itemIdModel);
-            controls.list->setCurrentIndex(-1);
-        }
-        // The handlers take the row the pool row shows at the time.
-        const auto pick = [this, made] { onCboItemClick(m_itemPool[made].row); };
-        connect(controls.list, &QComboBox::activated, this, pick);
-        connect(controls.list, &QComboBox::currentIndexChanged, this, pick);
-        connect(controls.amount, &QLineEdit::textChanged, this,
-                [this, made](const QString& text) { onItemAmountEdit(m_itemPool[made].row, text); });
-        for (QWidget* focusable : {static_cast<QWidget*>(controls.list), static_cast<QWidget*>(controls.name),
-                                   static_cast<QWidget*>(controls.amount)}) {
-            focusable->installEventFilter(this);
-        }
-        if (made > 0) {
-            // Rows made after row 0 start hidden, and their controls follow
-            // the pool row before them in the focus chain.
-            const ItemRowControls& before = m_itemPool.back();
-            setTabOrder(before.amount, controls.list);
-            setTabOrder(controls.list, controls.name);
-            setTabOrder(controls.name, controls.amount);
-            for (int part = 0; part < kItemRowParts; ++part) {
-                controls.part(static_cast<ItemRowPart>(part))->hide();
-            }
-        }
-        m_itemPool.push_back(controls);
+    // Row 0 first: its controls give the places of every row, and with
+    // them the size of the pool.
+    addPoolRow();
+    for (int part = 0; part < kItemRowParts; ++part) {
+        m_itemRowPlaces[static_cast<std::size_t>(part)] =
+            twipsRect(m_itemPool.front().part(static_cast<ItemRowPart>(part)));
     }
-    return m_itemPool[slot];
+    // As many pool rows as rows can show at once: the viewport's height in
+    // rows, rounded up, plus one for a row cut at either edge. All are made
+    // here; no control is made or removed after the window is built.
+    const int pitch = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height + kRowGap;
+    const int viewport = twipsRect(m_picItemframe).height;
+    const auto size = static_cast<std::size_t>((viewport + pitch - 1) / pitch + 1);
+    while (m_itemPool.size() < size) {
+        addPoolRow();
+    }
+}
+
+void KarbenEditor::addPoolRow()
+{
+    const std::size_t slot = m_itemPool.size();
+    ItemRowControls controls = createItemRowControls();
+    {
+        const QSignalBlocker quiet(controls.list);
+        controls.list->setModel(m_itemIdModel);
+        controls.list->setCurrentIndex(-1);
+    }
+    // The handlers take the row the pool row shows at the time.
+    const auto pick = [this, slot] { onCboItemClick(m_itemPool[slot].row); };
+    connect(controls.list, &QComboBox::activated, this, pick);
+    connect(controls.list, &QComboBox::currentIndexChanged, this, pick);
+    connect(controls.amount, &QLineEdit::textChanged, this,
+            [this, slot](const QString& text) { onItemAmountEdit(m_itemPool[slot].row, text); });
+    for (QWidget* focusable : {static_cast<QWidget*>(controls.list), static_cast<QWidget*>(controls.name),
+                               static_cast<QWidget*>(controls.amount)}) {
+        focusable->installEventFilter(this);
+    }
+    if (slot > 0) {
+        // Only row 0 stands in the layout; the others wait hidden, each
+        // after the one before in the focus chain.
+        const ItemRowControls& before = m_itemPool.back();
+        setTabOrder(before.amount, controls.list);
+        setTabOrder(controls.list, controls.name);
+        setTabOrder(controls.name, controls.amount);
+        for (int part = 0; part < kItemRowParts; ++part) {
+            controls.part(static_cast<ItemRowPart>(part))->hide();
+        }
+    }
+    m_itemPool.push_back(controls);
 }
 
 form::TwipsRect KarbenEditor::itemRowPlace(int row, ItemRowPart part) const
@@ -234,10 +264,7 @@ void KarbenEditor::placeItemRows()
         band.top = std::min(band.top, place.top);
         band.bottom = std::max(band.bottom, place.top + place.height);
     }
-    // As many pool rows as rows can show at once: the viewport's height in
-    // rows, rounded up, plus one for a row cut at either edge.
-    const int viewport = twipsRect(m_picItemframe).height;
-    const std::size_t poolSize = static_cast<std::size_t>((viewport + band.pitch - 1) / band.pitch + 1);
+    const std::size_t poolSize = m_itemPool.size();
     // Beyond these rows a twips position no longer fits an int; the scroll
     // range never reaches them.
     const int placeable = std::min(m_itemRows, (INT_MAX - band.bottom) / band.pitch + 1);
@@ -249,14 +276,12 @@ void KarbenEditor::placeItemRows()
         // controls, and with them the focus, the cursor and the selection.
         const int offset =
             static_cast<int>((slot + poolSize - static_cast<std::size_t>(view.first) % poolSize) % poolSize);
+        ItemRowControls& controls = m_itemPool[slot];
         if (offset >= view.count) {
-            if (slot < m_itemPool.size()) {
-                releaseItemRow(m_itemPool[slot]);
-            }
+            releaseItemRow(controls);
             continue;
         }
         const int row = view.first + offset;
-        ItemRowControls& controls = poolRow(slot);
         if (controls.row != row) {
             fillItemRow(controls, row);
         }
@@ -296,13 +321,12 @@ void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
         const QSignalBlocker quiet(controls.list);
         controls.list->setCurrentIndex(itemId >= 0 && itemId < controls.list->count() ? itemId : -1);
     }
-    // Setting the selection the list already has emits nothing.
-    startOver(controls.name);
-    showItemName(controls);
+    // The name follows the selection, even one the list already had, which
+    // emits nothing.
+    setTextAsNew(controls.name, itemNameText(controls), controls.nameWide);
     {
         const QSignalBlocker quiet(controls.amount);
-        startOver(controls.amount);
-        controls.amount->setText(edit.amount.value_or(numberText(entry.Amount)));
+        setTextAsNew(controls.amount, edit.amount.value_or(numberText(entry.Amount)), controls.amountWide);
     }
     for (int part = 0; part < kItemRowParts; ++part) {
         controls.part(static_cast<ItemRowPart>(part))->show();
@@ -333,17 +357,16 @@ ItemRowControls* KarbenEditor::itemRowShowing(int row)
     return nullptr;
 }
 
-void KarbenEditor::showItemName(const ItemRowControls& controls)
+QString KarbenEditor::itemNameText(const ItemRowControls& controls) const
 {
     const int selected = controls.list->currentIndex();
     if (const std::optional<std::string> found = LookupItemName(m_itemCatalogue, selected)) {
-        controls.name->setText(QString::fromStdString(*found));
-        return;
+        return QString::fromStdString(*found);
     }
     // No selection: the id as read, which is outside the list.
     const std::int64_t id =
         controls.row >= 0 ? m_saveGame.Items[static_cast<std::size_t>(controls.row)].ItemId : selected;
-    controls.name->setText(QStringLiteral("알 수 없는 아이템 번호 %1").arg(numberText(id)));
+    return QStringLiteral("알 수 없는 아이템 번호 %1").arg(numberText(id));
 }
 
 void KarbenEditor::onCboItemClick(int row)
@@ -355,7 +378,9 @@ void KarbenEditor::onCboItemClick(int row)
     if (const int selected = controls->list->currentIndex(); selected >= 0) {
         m_itemEdits[row].itemId = selected;
     }
-    showItemName(*controls);
+    const QString name = itemNameText(*controls);
+    controls->name->setText(name);
+    controls->nameWide = controls->nameWide || mayNotFit(controls->name, name);
 }
 
 void KarbenEditor::onItemAmountEdit(int row, const QString& text)

@@ -90,12 +90,13 @@ private:
     [[nodiscard]] QString CollectItemRows(SaveGame& game) const;
     // The pool: which rows are in view, which pool row shows each, and the
     // one place where a pool row is filled for an item row.
-    [[nodiscard]] ItemRowControls& poolRow(std::size_t slot);
+    void createItemPool();
+    void addPoolRow();
     void placeItemRows();
     void fillItemRow(ItemRowControls& controls, int row);
     void nameItemRow(ItemRowControls& controls, int row);
     void releaseItemRow(ItemRowControls& controls);
-    void showItemName(const ItemRowControls& controls);
+    [[nodiscard]] QString itemNameText(const ItemRowControls& controls) const;
     [[nodiscard]] ItemRowControls* itemRowShowing(int row);
     [[nodiscard]] form::TwipsRect itemRowPlace(int row, ItemRowPart part) const;
 
@@ -126,7 +127,7 @@ private:
     QWidget* m_picItemframe = nullptr;
     QWidget* m_picItem = nullptr;
     QScrollBar* m_vScroll1 = nullptr;
-    // Pool row k % size shows item row k while it is in view; made as needed.
+    // Pool row k % size shows item row k while it is in view.
     std::vector<ItemRowControls> m_itemPool;
     // Where each control of item row 0 stands; row k is k pitches lower.
     std::array<form::TwipsRect, kItemRowParts> m_itemRowPlaces{};

@@ -143,14 +143,12 @@ void KarbenEditor::createItemPanel(QWidget* client)
 
     // "0" to "135"; the Load event fills it, once.
     m_itemIdModel = new QStringListModel(this);
+    createItemPool();
     // Item row 0 as the layout has it, before any load.
-    ItemRowControls& row0 = poolRow(0);
+    ItemRowControls& row0 = m_itemPool.front();
     nameItemRow(row0, 0);
     row0.name->setText(QStringLiteral("Text2"));
     row0.amount->setText(QStringLiteral("Text3"));
-    for (int part = 0; part < kItemRowParts; ++part) {
-        m_itemRowPlaces[static_cast<std::size_t>(part)] = form::twipsRect(row0.part(static_cast<ItemRowPart>(part)));
-    }
 
     m_vScroll1 = new QScrollBar(Qt::Vertical, m_frame2);
     m_vScroll1->setObjectName(QStringLiteral("VScroll1"));
@@ -176,7 +174,11 @@ ItemRowControls KarbenEditor::createItemRowControls()
     controls.name = makeTextBox(m_picItem, {}, {855, 105, 2280, 285});
     controls.name->setReadOnly(true);
     controls.caption = makeLabel(m_picItem, "수량:", {3300, 165, 420, 180}, Qt::AlignLeft);
-    form::autoSizeLabel(controls.caption);
+    // Sized to its caption once, in row 0; the pool places the others as
+    // row 0 stands.
+    if (m_itemPool.empty()) {
+        form::autoSizeLabel(controls.caption);
+    }
     controls.amount = makeTextBox(m_picItem, {}, {3735, 105, 510, 285});
     return controls;
 }

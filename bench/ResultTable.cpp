@@ -240,13 +240,11 @@ std::vector<Row> rows()
                          Kind::Time,
                          target});
     }
-    table.push_back({"the same less copying the model (the window's part), " + itemsText(kMillionRows),
-                     {WindowName("WriteSaveFile", kMillionRows)},
+    table.push_back({"the copy of the model that \"저장\" makes, alone, " + itemsText(kMillionRows),
+                     {WindowName("copy_model", kMillionRows)},
                      "write step of the same save",
                      {WindowName("write_step", kMillionRows)},
                      Kind::Time,
-                     {},
-                     {WindowName("copy_model", kMillionRows)},
                      {}});
     for (const std::size_t k : {kHundredThousandRows, kMillionRows}) {
         std::optional<double> target;

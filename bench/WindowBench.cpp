@@ -379,8 +379,8 @@ void RegisterWindowBenchmarks()
     for (const std::size_t k : {kOneRow, kMillionRows}) {
         registerStartingAfresh("read_step", readStepOf, k);
         registerStartingAfresh("free_model", freeModel, k);
-        registerInOneWindow("copy_model", copyModel, k);
     }
+    registerInOneWindow("copy_model", copyModel, kMillionRows);
 }
 
 } // namespace karben::bench

@@ -94,10 +94,11 @@ bool mayNotFit(const QLineEdit* box, const QString& text)
 // text by, and shows the next wide text from there, not as a new box would
 // (Qt keeps the offset from paint to paint and has no call that resets it).
 // Painted once empty, it starts over. Only a box that may have shown such a
-// text is painted: `wide` says so, and then says it for the new text.
+// text is painted: `wide` says so for the texts set here, and then says it
+// for the new text; what the user typed is looked at itself.
 void setTextAsNew(QLineEdit* box, const QString& text, bool& wide)
 {
-    if (wide || mayNotFit(box, box->text())) {
+    if (wide || (box->isModified() && mayNotFit(box, box->text()))) {
         box->clear();
         QPixmap pixel(1, 1);
         box->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));

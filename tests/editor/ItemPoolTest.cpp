@@ -266,6 +266,41 @@ TEST_F(ItemPoolTest, FocusScrollsItsControlIntoViewAndLeavesARowScrolledAway)
     EXPECT_EQ(focused(), QStringLiteral("VScroll1"));
 }
 
+// A box that showed a text too wide for it, typed or set, shows the text of
+// the row it is given next as a new box shows it: not scrolled from where
+// the last text left it.
+TEST_F(ItemPoolTest, BoxesGivenToAnotherRowShowItAsNewBoxesWould)
+{
+    std::vector<ItemContents> items = NumberedItems(40);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        items[k].itemId = k % 2 == 0 ? 136 + static_cast<std::int32_t>(k) : INT32_MIN;
+        items[k].amount = k % 3 == 0 ? INT32_MAX : INT32_MIN;
+    }
+    // Narrow as read; the user makes them wide.
+    items[0].amount = 5;
+    items[1].amount = 7;
+    openItems(items);
+    activate();
+    typeInto(amountBox(0), QStringLiteral("123456789012345"));
+    typeInto(amountBox(1), QStringLiteral("-98765432109876"));
+    QApplication::processEvents(); // painted, so the boxes scroll their texts
+
+    for (const int row : {9, 10, 20, 0}) {
+        scrollToItemRow(row);
+        for (const int shown : rowsWithControls()) {
+            for (const QString& name : {QStringLiteral("txtItemName(%1)").arg(shown), amountBox(shown)}) {
+                QLineEdit* const used = box(name);
+                QLineEdit fresh(used->parentWidget());
+                fresh.setGeometry(used->geometry());
+                fresh.setReadOnly(used->isReadOnly());
+                fresh.setText(used->text());
+                EXPECT_EQ(used->grab().toImage(), fresh.grab().toImage())
+                    << name.toStdString() << " after scrolling to row " << row;
+            }
+        }
+    }
+}
+
 TEST_F(ItemPoolTest, AccessibleNamesSayTheRow)
 {
     openItems(NumberedItems(1000));

@@ -299,11 +299,6 @@ void KarbenEditor::nameItemRow(ItemRowControls& controls, int row)
     controls.name->setObjectName(form::elementName(QStringLiteral("txtItemName"), row));
     controls.caption->setObjectName(form::elementName(QStringLiteral("lblItem"), row));
     controls.amount->setObjectName(form::elementName(QStringLiteral("txtItemAmount"), row));
-    const QString place = QStringLiteral("아이템 %1번째 줄 ").arg(row + 1);
-    controls.list->setAccessibleName(place + QStringLiteral("번호"));
-    controls.name->setAccessibleName(place + QStringLiteral("이름"));
-    controls.caption->setAccessibleName(place + controls.caption->text());
-    controls.amount->setAccessibleName(place + QStringLiteral("수량"));
 }
 
 void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
@@ -312,6 +307,11 @@ void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
     moveFocusOutOfItemRow(controls);
     controls.row = row;
     nameItemRow(controls, row);
+    const QString place = QStringLiteral("아이템 %1번째 줄 ").arg(row + 1);
+    controls.list->setAccessibleName(place + QStringLiteral("번호"));
+    controls.name->setAccessibleName(place + QStringLiteral("이름"));
+    controls.caption->setAccessibleName(place + controls.caption->text());
+    controls.amount->setAccessibleName(place + QStringLiteral("수량"));
 
     const ItemEntry& entry = m_saveGame.Items[static_cast<std::size_t>(row)];
     const auto edited = m_itemEdits.find(row);

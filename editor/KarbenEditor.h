@@ -89,7 +89,8 @@ private:
     void BuildItemRows();
     [[nodiscard]] QString CollectItemRows(SaveGame& game) const;
     // The pool: which rows are in view, which pool row shows each, and the
-    // one place where a pool row is filled for an item row.
+    // one place where a pool row is filled for an item row (fillItemRow:
+    // object and accessible names, selection, name and quantity).
     void createItemPool();
     void addPoolRow();
     void placeItemRows();

@@ -1,7 +1,8 @@
 // Whole programs, timed from outside: the editor to its first idle window
 // (the shipped main() and editor library, ended at first idle by
-// QuitAtIdle.cpp), the same after opening the 101-row slot, and an empty Qt
-// window of the editor's size, bare and with one line of Korean text.
+// QuitAtIdle.cpp), the same after opening a slot of 1, 101 or 1,000,000
+// items, and an empty Qt window of the editor's size, bare and with one line
+// of Korean text.
 
 #include "ChildProcess.h"
 #include "Registry.h"
@@ -46,14 +47,17 @@ void runProgram(benchmark::State& state, const std::string& program, const std::
 void RegisterProcessBenchmarks(int width, int height)
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::vector<std::pair<const char*, std::pair<std::string, std::vector<std::string>>>> programs = {
-        {"process/editor_startup", {KARBEN_BENCH_STARTUP_PROGRAM, {}}},
-        {"process/editor_101_rows", {KARBEN_BENCH_LOADED_PROGRAM, {}}},
+    std::vector<std::pair<std::string, std::pair<std::string, std::vector<std::string>>>> programs = {
+        {"process/editor_startup", {KARBEN_BENCH_EDITOR_PROGRAM, {}}},
         {"process/empty_window", {KARBEN_BENCH_MINIMAL_PROGRAM, {size}}},
         {"process/text_window", {KARBEN_BENCH_MINIMAL_PROGRAM, {size, "text"}}},
     };
+    for (const std::size_t k : {kOneRow, kHundredRows, kMillionRows}) {
+        programs.push_back(
+            {ProcessOpenName(k), {KARBEN_BENCH_EDITOR_PROGRAM, {"--bench-open-slot=" + std::to_string(k + 1)}}});
+    }
     for (const auto& [name, program] : programs) {
-        benchmark::RegisterBenchmark(name, runProgram, program.first, program.second)
+        benchmark::RegisterBenchmark(name.c_str(), runProgram, program.first, program.second)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(kRunsPerRepetition)

@@ -1,9 +1,9 @@
 // Linked into the bench-only programs: ends the program once its first window
 // is shown and the event loop has run dry, so that a whole start-up can be
 // timed from outside. The program's own main() runs unchanged; this only adds
-// timers from the application's constructor. With KARBEN_BENCH_OPEN_SLOT the
-// editor's menu entry for that slot is used first, and the program ends at
-// the next idle moment after the load.
+// timers from the application's constructor. With the argument
+// --bench-open-slot=N the editor's menu entry for slot N is used first, and
+// the program ends at the next idle moment after the load.
 
 #include <QAction>
 #include <QApplication>
@@ -80,13 +80,20 @@ void waitForWindow()
         QTimer::singleShot(0, qApp, waitForWindow);
         return;
     }
-#ifdef KARBEN_BENCH_OPEN_SLOT
-    auto* editor = qobject_cast<karben::KarbenEditor*>(shown);
-    if (editor == nullptr) {
-        std::fputs("bench: the shown window is not the editor\n", stderr);
-        std::exit(3);
+#ifdef KARBEN_BENCH_EDITOR
+    for (const QString& argument : QCoreApplication::arguments()) {
+        static const QString kOpenSlot = QStringLiteral("--bench-open-slot=");
+        if (!argument.startsWith(kOpenSlot)) {
+            continue;
+        }
+        auto* editor = qobject_cast<karben::KarbenEditor*>(shown);
+        if (editor == nullptr) {
+            std::fputs("bench: the shown window is not the editor\n", stderr);
+            std::exit(3);
+        }
+        const int slot = argument.mid(kOpenSlot.size()).toInt();
+        editor->findChild<QAction*>(QStringLiteral("mnuOpenFile(%1)").arg(slot - 1))->trigger();
     }
-    editor->findChild<QAction*>(QStringLiteral("mnuOpenFile(%1)").arg(KARBEN_BENCH_OPEN_SLOT - 1))->trigger();
 #endif
     quitAfterIdleTurns(2);
 }

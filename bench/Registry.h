@@ -11,8 +11,7 @@ namespace karben::bench {
 
 inline constexpr int kRepetitions = 7;        // in-process measurements
 inline constexpr int kProcessRepetitions = 9; // whole programs
-inline constexpr int kLoadRepetitions = 15;   // loads into a new window: the noisiest
-inline constexpr int kSlowRepetitions = 3;    // loads of 10,000 rows
+inline constexpr int kLoadRepetitions = 15;   // new windows (2 x 15 + 1 repetitions of 3): the noisiest
 
 inline std::string CoreName(const char* what, std::size_t sizeIndex)
 {
@@ -24,9 +23,18 @@ inline std::string WindowName(const char* what, std::size_t slotIndex)
     return std::string("window/") + what + "/" + std::to_string(kWindowRows.at(slotIndex)) + "rows";
 }
 
+// The editor as a whole program, ended at its first idle moment after
+// opening that slot.
+inline std::string ProcessOpenName(std::size_t slotIndex)
+{
+    return "process/editor_open/" + std::to_string(kWindowRows.at(slotIndex)) + "rows";
+}
+
 void RegisterCoreBenchmarks();
 void RegisterWindowBenchmarks();
 // `width` x `height` is the editor's window, which the empty window copies.
+// The editor's programs open the slots of kOneRow, kHundredRows and
+// kMillionRows.
 void RegisterProcessBenchmarks(int width, int height);
 
 } // namespace karben::bench

@@ -50,6 +50,9 @@ struct Row {
     std::vector<std::string> baselines; // summed
     Kind kind = Kind::Time;
     std::optional<double> target;
+    // Taken off the value and the baseline: a part that is measured alone.
+    std::vector<std::string> valuesLess = {};
+    std::vector<std::string> baselinesLess = {};
 };
 
 std::string fixed(double value, int decimals)
@@ -115,12 +118,37 @@ std::optional<double> amountOf(const MedianCollector& collected, Kind kind, cons
     return sum;
 }
 
+std::optional<double> amountLess(const MedianCollector& collected, Kind kind, const std::vector<std::string>& names,
+                                 const std::vector<std::string>& less, std::string& missing)
+{
+    const std::optional<double> whole = amountOf(collected, kind, names, missing);
+    if (!whole || less.empty()) {
+        return whole;
+    }
+    const std::optional<double> part = amountOf(collected, kind, less, missing);
+    return part ? std::optional(*whole - *part) : std::nullopt;
+}
+
 std::string sizeText(std::size_t bytes)
 {
     if (bytes >= 1 << 20) {
         return std::to_string(bytes >> 20) + " MB";
     }
     return std::to_string(bytes >> 10) + " KB";
+}
+
+// "1,000,000 items"
+std::string itemsText(std::size_t slotIndex)
+{
+    const std::string digits = std::to_string(kWindowRows.at(slotIndex));
+    std::string grouped;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[k];
+    }
+    return grouped + (kWindowRows.at(slotIndex) == 1 ? " item" : " items");
 }
 
 std::vector<Row> rows()
@@ -158,26 +186,86 @@ std::vector<Row> rows()
                      {"core/iconv_reused"},
                      Kind::Time,
                      {}});
-    for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
-        const std::string rowsText =
-            std::to_string(kWindowRows[k]) + (kWindowRows[k] == 1 ? " item row" : " item rows");
-        table.push_back({"LoadSaveFile, " + rowsText + ", 5 characters",
+    for (const std::size_t k : {kTenThousandRows, kHundredThousandRows, kMillionRows}) {
+        table.push_back({"open a slot (LoadSaveFile), " + itemsText(k) + ", 5 characters",
                          {WindowName("LoadSaveFile", k)},
-                         "create and show the same controls",
-                         {WindowName("create_controls", k)},
+                         "the same, " + itemsText(kOneRow),
+                         {WindowName("LoadSaveFile", kOneRow)},
                          Kind::Time,
                          1.5});
     }
+    table.push_back({"the same less its read step (the window's part), " + itemsText(kMillionRows),
+                     {WindowName("LoadSaveFile", kMillionRows)},
+                     "the same, " + itemsText(kOneRow),
+                     {WindowName("LoadSaveFile", kOneRow)},
+                     Kind::Time,
+                     {},
+                     {WindowName("read_step", kMillionRows)},
+                     {WindowName("read_step", kOneRow)}});
+    table.push_back({"read step alone (ReadSaveStep), " + itemsText(kMillionRows),
+                     {WindowName("read_step", kMillionRows)},
+                     "open a slot, " + itemsText(kOneRow),
+                     {WindowName("LoadSaveFile", kOneRow)},
+                     Kind::Time,
+                     {}});
+    for (const std::size_t k : {kOneRow, kHundredRows}) {
+        table.push_back({"LoadSaveFile, " + itemsText(k) + ", 5 characters",
+                         {WindowName("LoadSaveFile", k)},
+                         "create and show the same visible controls",
+                         {WindowName("create_controls", k)},
+                         Kind::Time,
+                         1.2});
+    }
+    table.push_back({"peak memory (VmHWM), " + itemsText(kMillionRows) + " loaded (process)",
+                     {ProcessOpenName(kMillionRows)},
+                     itemsText(kOneRow) + " loaded",
+                     {ProcessOpenName(kOneRow)},
+                     Kind::Memory,
+                     1.3});
+    table.push_back({"scroll one page (LargeChange) and paint, " + itemsText(kMillionRows),
+                     {WindowName("scroll_page", kMillionRows)},
+                     itemsText(kHundredRows),
+                     {WindowName("scroll_page", kHundredRows)},
+                     Kind::Time,
+                     1.2});
     for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
-        const std::string rowsText =
-            std::to_string(kWindowRows[k]) + (kWindowRows[k] == 1 ? " item row" : " item rows");
-        table.push_back({"WriteSaveFile, " + rowsText,
+        std::optional<double> target;
+        if (k == kMillionRows) {
+            target = 1.5;
+        }
+        table.push_back({"\"저장\" (WriteSaveFile), " + itemsText(k),
                          {WindowName("WriteSaveFile", k)},
                          "write step of the same save",
                          {WindowName("write_step", k)},
                          Kind::Time,
-                         {}});
+                         target});
     }
+    table.push_back({"the copy of the model that \"저장\" makes, alone, " + itemsText(kMillionRows),
+                     {WindowName("copy_model", kMillionRows)},
+                     "write step of the same save",
+                     {WindowName("write_step", kMillionRows)},
+                     Kind::Time,
+                     {}});
+    for (const std::size_t k : {kHundredThousandRows, kMillionRows}) {
+        std::optional<double> target;
+        if (k == kMillionRows) {
+            target = 1.5;
+        }
+        table.push_back({"close the window, " + itemsText(k) + " loaded",
+                         {WindowName("close", k)},
+                         itemsText(kOneRow) + " loaded",
+                         {WindowName("close", kOneRow)},
+                         Kind::Time,
+                         target});
+    }
+    table.push_back({"the same less freeing the model (the window's part), " + itemsText(kMillionRows),
+                     {WindowName("close", kMillionRows)},
+                     itemsText(kOneRow),
+                     {WindowName("close", kOneRow)},
+                     Kind::Time,
+                     {},
+                     {WindowName("free_model", kMillionRows)},
+                     {WindowName("free_model", kOneRow)}});
     table.push_back({"start-up to first idle window (process)",
                      {"process/editor_startup"},
                      "empty Qt window, same size",
@@ -190,14 +278,14 @@ std::vector<Row> rows()
                      {"process/text_window"},
                      Kind::Time,
                      {}});
-    table.push_back({"peak memory (VmHWM), 101 item rows loaded",
-                     {"process/editor_101_rows"},
+    table.push_back({"peak memory (VmHWM), " + itemsText(kHundredRows) + " loaded (process)",
+                     {ProcessOpenName(kHundredRows)},
                      "empty Qt window",
                      {"process/empty_window"},
                      Kind::Memory,
                      1.5});
-    table.push_back({"peak memory (VmHWM), 101 item rows loaded",
-                     {"process/editor_101_rows"},
+    table.push_back({"peak memory (VmHWM), " + itemsText(kHundredRows) + " loaded (process)",
+                     {ProcessOpenName(kHundredRows)},
                      "same window with one line of Korean text",
                      {"process/text_window"},
                      Kind::Memory,
@@ -221,8 +309,9 @@ Table MakeTable(const MedianCollector& collected)
     out << "|---|---:|---|---:|---:|---|\n";
     for (const Row& row : rows()) {
         std::string missing;
-        const std::optional<double> value = amountOf(collected, row.kind, row.values, missing);
-        const std::optional<double> baseline = amountOf(collected, row.kind, row.baselines, missing);
+        const std::optional<double> value = amountLess(collected, row.kind, row.values, row.valuesLess, missing);
+        const std::optional<double> baseline =
+            amountLess(collected, row.kind, row.baselines, row.baselinesLess, missing);
         const std::string target = row.target ? "≤ " + fixed(*row.target, 1) : "—";
         out << "| " << row.measure << " | ";
         if (!value || !baseline || *value <= 0 || *baseline <= 0) {

@@ -1,6 +1,7 @@
 // The window without a display: opening a slot into a freshly started
-// window, beside creating and showing the same controls with no content in
-// the same kind of window; and saving, beside the core's write step.
+// window, beside the same window opening the one-item slot and beside
+// creating and showing the same visible controls with no content; scrolling
+// one page; saving, beside the core's write step; and closing.
 
 #include "Registry.h"
 
@@ -16,10 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -92,10 +95,25 @@ private:
     MessageSink m_previous;
 };
 
-// The menu entry, as the user picks it.
+// The menu entry, as the user picks it (FileExists, then LoadSaveFile).
 void openSlot(KarbenEditor& editor, std::size_t slotIndex)
 {
     editor.findChild<QAction*>(QStringLiteral("mnuOpenFile(%1)").arg(slotIndex))->trigger();
+}
+
+// A started window with the slot opened and painted; null after a failure,
+// which is reported on `state`.
+std::unique_ptr<KarbenEditor> openedEditor(benchmark::State& state, std::size_t slotIndex,
+                                           const MessageCatcher& messages)
+{
+    std::unique_ptr<KarbenEditor> editor = startEditor();
+    openSlot(*editor, slotIndex);
+    settle();
+    if (!messages.text().empty() || editor->saveGame().ItemCount != kWindowRows.at(slotIndex)) {
+        state.SkipWithError(("load failed: " + messages.text()).c_str());
+        return nullptr;
+    }
+    return editor;
 }
 
 void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
@@ -105,7 +123,7 @@ void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
         const Clock::time_point start = Clock::now();
-        openSlot(*editor, slotIndex); // FileExists, then LoadSaveFile
+        openSlot(*editor, slotIndex);
         settle();
         state.SetIterationTime(secondsSince(start));
         if (!messages.text().empty() || editor->saveGame().ItemCount != rows) {
@@ -115,13 +133,31 @@ void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
     }
 }
 
-// The controls a load creates and shows, as Qt creates and shows them: one
-// name box, list, caption and quantity box per row after the first, in the
-// same row holder at the same places, then the panels, money and buttons.
-// No text, no list entries, no selection, no tab order, no connections.
+// How many item rows a load of the slot shows with controls of their own.
+int visibleRows(std::size_t slotIndex)
+{
+    static std::map<std::size_t, int> counted;
+    if (const auto found = counted.find(slotIndex); found != counted.end()) {
+        return found->second;
+    }
+    MessageCatcher messages;
+    std::unique_ptr<KarbenEditor> editor = startEditor();
+    openSlot(*editor, slotIndex);
+    int rows = 0;
+    for (const QComboBox* list : control<QWidget>(*editor, QStringLiteral("picItem"))->findChildren<QComboBox*>()) {
+        rows += list->isVisibleTo(editor.get()) ? 1 : 0;
+    }
+    return counted[slotIndex] = rows;
+}
+
+// The controls a load shows, as Qt creates and shows them: one name box,
+// list, caption and quantity box for each visible row after the first, in
+// the same row holder at the same places, then the panels, money and
+// buttons. No text, no list entries, no selection, no tab order, no
+// connections.
 void createControls(benchmark::State& state, std::size_t slotIndex)
 {
-    const int rows = kWindowRows.at(slotIndex);
+    const int rows = visibleRows(slotIndex);
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
         QWidget* const holder = control<QWidget>(*editor, QStringLiteral("picItem"));
@@ -156,34 +192,40 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
     }
 }
 
-// Saving never paints, so the window for it is loaded without being shown:
-// 10,000 shown rows take many seconds to paint once (see the load).
-std::unique_ptr<KarbenEditor> loadedEditor(benchmark::State& state, std::size_t slotIndex,
-                                           const MessageCatcher& messages)
+// A track click, as the user scrolls by a page, and the paint it brings:
+// down, and up again from the end.
+void scrollPage(benchmark::State& state, std::size_t slotIndex)
 {
-    auto editor = std::make_unique<KarbenEditor>();
-    if (!editor->runLoad()) {
-        state.SkipWithError("the editor did not start (item table?)");
-        return nullptr;
+    MessageCatcher messages;
+    std::unique_ptr<KarbenEditor> editor = openedEditor(state, slotIndex, messages);
+    if (!editor) {
+        return;
     }
-    openSlot(*editor, slotIndex);
+    auto* scroll = control<QScrollBar>(*editor, QStringLiteral("VScroll1"));
+    scroll->setValue(scroll->maximum() / 2);
     settle();
-    if (!messages.text().empty() || editor->saveGame().ItemCount != kWindowRows.at(slotIndex)) {
-        state.SkipWithError(("load failed: " + messages.text()).c_str());
-        return nullptr;
+    bool down = true;
+    for (auto _ : state) {
+        if (scroll->value() >= scroll->maximum() - scroll->pageStep()) {
+            down = false;
+        } else if (scroll->value() <= scroll->pageStep()) {
+            down = true;
+        }
+        scroll->triggerAction(down ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+        settle();
     }
-    return editor;
 }
 
 void writeSaveFile(benchmark::State& state, std::size_t slotIndex)
 {
     MessageCatcher messages;
-    std::unique_ptr<KarbenEditor> editor = loadedEditor(state, slotIndex, messages);
+    std::unique_ptr<KarbenEditor> editor = openedEditor(state, slotIndex, messages);
     if (!editor) {
         return;
     }
+    auto* save = control<QPushButton>(*editor, QStringLiteral("Command2"));
     for (auto _ : state) {
-        editor->findChild<QPushButton*>(QStringLiteral("Command2"))->click(); // WriteSaveFile
+        save->click(); // WriteSaveFile
         if (!messages.text().empty()) {
             state.SkipWithError(("save failed: " + messages.text()).c_str());
             break;
@@ -209,46 +251,136 @@ void writeStepOf(benchmark::State& state, std::size_t slotIndex)
     }
 }
 
-struct SlotBench {
-    const char* name;
-    void (*run)(benchmark::State&, std::size_t);
-};
+// The core's read step of the slot's file, as LoadSaveFile begins with it:
+// into a new model, in a new window, after the last window and its model
+// have gone.
+void readStepOf(benchmark::State& state, std::size_t slotIndex)
+{
+    const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
+    for (auto _ : state) {
+        std::unique_ptr<KarbenEditor> editor = startEditor();
+        SaveGame game;
+        std::int32_t previous = 0;
+        const Clock::time_point start = Clock::now();
+        if (const Status read = ReadSaveStep(file, game, previous); !read) {
+            state.SkipWithError(read.message.c_str());
+            break;
+        }
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
+// What WriteSaveFile does with the model besides collecting the boxes: a
+// copy that takes the edits, which then replaces the model.
+void copyModel(benchmark::State& state, std::size_t slotIndex)
+{
+    const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
+    SaveGame game;
+    std::int32_t previous = 0;
+    if (const Status read = ReadSaveStep(file, game, previous); !read) {
+        state.SkipWithError(read.message.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        SaveGame collected = game;
+        game = std::move(collected);
+        benchmark::DoNotOptimize(game.Items.data());
+    }
+}
+
+// Giving back the memory of the model the read step made, as closing the
+// window does with it.
+void freeModel(benchmark::State& state, std::size_t slotIndex)
+{
+    const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
+    for (auto _ : state) {
+        auto game = std::make_unique<SaveGame>();
+        std::int32_t previous = 0;
+        if (const Status read = ReadSaveStep(file, *game, previous); !read) {
+            state.SkipWithError(read.message.c_str());
+            break;
+        }
+        const Clock::time_point start = Clock::now();
+        game.reset();
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
+// The window's close button, then what the program does after: the window
+// is destroyed with everything it holds.
+void closeWindow(benchmark::State& state, std::size_t slotIndex)
+{
+    MessageCatcher messages;
+    for (auto _ : state) {
+        std::unique_ptr<KarbenEditor> editor = openedEditor(state, slotIndex, messages);
+        if (!editor) {
+            break;
+        }
+        const Clock::time_point start = Clock::now();
+        if (!editor->close()) {
+            state.SkipWithError("the window refused to close");
+            break;
+        }
+        editor.reset();
+        settle();
+        state.SetIterationTime(secondsSince(start));
+    }
+}
+
+// Each iteration starts afresh (a new window, a model read anew); only what
+// follows is timed. Short repetitions, many of them, so that a slow spell of
+// the machine cannot fall on one side only.
+void registerStartingAfresh(const char* name, void (*fn)(benchmark::State&, std::size_t), std::size_t slotIndex)
+{
+    benchmark::RegisterBenchmark(WindowName(name, slotIndex).c_str(), fn, slotIndex)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->Repetitions(2 * kLoadRepetitions + 1)
+        ->ReportAggregatesOnly(true);
+}
+
+void registerInOneWindow(const char* name, void (*fn)(benchmark::State&, std::size_t), std::size_t slotIndex)
+{
+    benchmark::RegisterBenchmark(WindowName(name, slotIndex).c_str(), fn, slotIndex)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.2)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
+}
 
 } // namespace
 
 void RegisterWindowBenchmarks()
 {
     for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
-        // Each iteration starts a new window; only the load is timed.
-        for (const SlotBench& bench :
-             {SlotBench{"LoadSaveFile", loadSaveFile}, SlotBench{"create_controls", createControls}}) {
-            const auto [name, fn] = bench;
-            auto* registered = benchmark::RegisterBenchmark(WindowName(name, k).c_str(), fn, k)
-                                   ->UseManualTime()
-                                   ->Unit(benchmark::kMillisecond)
-                                   ->ReportAggregatesOnly(true);
-            // Short repetitions, many of them, so that a slow spell of the
-            // machine cannot fall on one side only. 10,000 rows take tens of
-            // seconds a load (most of it Qt's first paint): three loads.
-            if (kWindowRows[k] >= 10000) {
-                registered->Iterations(1)->Repetitions(kSlowRepetitions);
-            } else if (kWindowRows[k] >= 1000) {
-                registered->Iterations(1)->Repetitions(kLoadRepetitions);
-            } else {
-                registered->Iterations(3)->Repetitions(2 * kLoadRepetitions + 1);
-            }
-        }
-        for (const SlotBench& bench :
-             {SlotBench{"WriteSaveFile", writeSaveFile}, SlotBench{"write_step", writeStepOf}}) {
-            const auto [name, fn] = bench;
-            benchmark::RegisterBenchmark(WindowName(name, k).c_str(), fn, k)
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.2)
-                ->Repetitions(kRepetitions)
-                ->ReportAggregatesOnly(true);
-        }
+        registerStartingAfresh("LoadSaveFile", loadSaveFile, k);
+        registerInOneWindow("WriteSaveFile", writeSaveFile, k);
+        registerInOneWindow("write_step", writeStepOf, k);
     }
+    // Beyond a hundred rows a window with one control per row measured Qt's
+    // first paint of thousands of siblings, which grows with their square.
+    for (const std::size_t k : {kOneRow, kHundredRows}) {
+        registerStartingAfresh("create_controls", createControls, k);
+    }
+    for (const std::size_t k : {kHundredRows, kMillionRows}) {
+        // Many short repetitions: a few milliseconds each, on a busy machine.
+        benchmark::RegisterBenchmark(WindowName("scroll_page", k).c_str(), scrollPage, k)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.05)
+            ->Repetitions(2 * kLoadRepetitions + 1)
+            ->ReportAggregatesOnly(true);
+    }
+    for (const std::size_t k : {kOneRow, kHundredThousandRows, kMillionRows}) {
+        registerStartingAfresh("close", closeWindow, k);
+    }
+    for (const std::size_t k : {kOneRow, kMillionRows}) {
+        registerStartingAfresh("read_step", readStepOf, k);
+        registerStartingAfresh("free_model", freeModel, k);
+    }
+    registerInOneWindow("copy_model", copyModel, kMillionRows);
 }
 
 } // namespace karben::bench

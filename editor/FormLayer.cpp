@@ -1,13 +1,12 @@
 #include "editor/FormLayer.h"
 
-#include <QComboBox>
 #include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPalette>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace karben::form {
@@ -23,35 +22,31 @@ QHash<const QWidget*, TwipsRect>& twipsTable()
     return table;
 }
 
-void applyGeometry(QWidget* widget, const TwipsRect& rect)
+// Halves cannot occur: 15 is odd.
+long long pixelsOf(long long twips)
+{
+    return std::llround(static_cast<double>(twips) / kTwipsPerPixel);
+}
+
+// `shiftDown` pixels lower than the rectangle says.
+void applyGeometry(QWidget* widget, const TwipsRect& rect, int shiftDown = 0)
 {
     const int left = twipsToPixels(rect.left);
     const int top = twipsToPixels(rect.top);
-    widget->setGeometry(left, top, twipsToPixels(rect.left + rect.width) - left,
+    widget->setGeometry(left, top + shiftDown, twipsToPixels(rect.left + rect.width) - left,
                         twipsToPixels(rect.top + rect.height) - top);
 }
 
-template <class Control>
-Control* startCopy(Control* original, int twipsDown)
+void keepTwipsRect(QWidget* widget, const TwipsRect& rect)
 {
-    auto* copy = new Control(original->parentWidget());
-    copy->hide();
-    // In the same container an inherited font is already the same font. Set
-    // on a list it would also build the list's popup at once, a fifth of the
-    // cost of a row.
-    if (original->testAttribute(Qt::WA_SetFont)) {
-        copy->setFont(original->font());
+    QHash<const QWidget*, TwipsRect>& table = twipsTable();
+    const auto found = table.find(widget);
+    if (found == table.end()) {
+        table.insert(widget, rect);
+        QObject::connect(widget, &QObject::destroyed, [widget] { twipsTable().remove(widget); });
+    } else {
+        *found = rect;
     }
-    if (copy->sizePolicy() != original->sizePolicy()) {
-        copy->setSizePolicy(original->sizePolicy());
-    }
-    if (copy->focusPolicy() != original->focusPolicy()) {
-        copy->setFocusPolicy(original->focusPolicy());
-    }
-    TwipsRect rect = twipsRect(original);
-    rect.top += twipsDown;
-    setTwipsRect(copy, rect);
-    return copy;
 }
 
 } // namespace
@@ -63,14 +58,7 @@ int twipsToPixels(int twips)
 
 void setTwipsRect(QWidget* widget, const TwipsRect& rect)
 {
-    QHash<const QWidget*, TwipsRect>& table = twipsTable();
-    const auto found = table.find(widget);
-    if (found == table.end()) {
-        table.insert(widget, rect);
-        QObject::connect(widget, &QObject::destroyed, [widget] { twipsTable().remove(widget); });
-    } else {
-        *found = rect;
-    }
+    keepTwipsRect(widget, rect);
     applyGeometry(widget, rect);
 }
 
@@ -79,18 +67,25 @@ TwipsRect twipsRect(const QWidget* widget)
     return twipsTable().value(widget);
 }
 
-void setTwipsTop(QWidget* widget, int top)
+void setHolderTwipsRect(QWidget* holder, const TwipsRect& rect)
 {
-    TwipsRect rect = twipsRect(widget);
-    rect.top = top;
-    setTwipsRect(widget, rect);
+    keepTwipsRect(holder, rect);
+    // Edges as setTwipsRect maps them, then cut to the container.
+    const int container = holder->parentWidget()->height();
+    const long long top = pixelsOf(rect.top);
+    const long long bottom = pixelsOf(static_cast<long long>(rect.top) + rect.height);
+    const int shownTop = static_cast<int>(std::clamp<long long>(top, 0, container));
+    const int shownBottom = static_cast<int>(std::clamp<long long>(bottom, shownTop, container));
+    const int left = twipsToPixels(rect.left);
+    holder->setGeometry(left, shownTop, twipsToPixels(rect.left + rect.width) - left, shownBottom - shownTop);
 }
 
-void setTwipsHeight(QWidget* widget, int height)
+void setTwipsRectInHolder(QWidget* child, const TwipsRect& rect)
 {
-    TwipsRect rect = twipsRect(widget);
-    rect.height = height;
-    setTwipsRect(widget, rect);
+    keepTwipsRect(child, rect);
+    // Where the holder's whole rectangle starts, from the part shown.
+    const QWidget* holder = child->parentWidget();
+    applyGeometry(child, rect, twipsToPixels(twipsRect(holder).top) - holder->y());
 }
 
 void autoSizeLabel(QLabel* label)
@@ -153,41 +148,6 @@ void setBackground(QWidget* widget, const QColor& colour)
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-QLineEdit* copyControl(QLineEdit* original, int twipsDown)
-{
-    auto* copy = startCopy(original, twipsDown);
-    // Setting even an empty text lays it out anew.
-    if (const QString text = original->text(); !text.isEmpty()) {
-        copy->setText(text);
-    }
-    copy->setReadOnly(original->isReadOnly());
-    copy->setAlignment(original->alignment());
-    return copy;
-}
-
-QComboBox* copyControl(QComboBox* original, int twipsDown)
-{
-    // A new list starts empty.
-    auto* copy = startCopy(original, twipsDown);
-    // Setting a size adjust policy builds the list's popup at once, a fifth
-    // of the cost of a row; the lists are placed by their twips rectangles,
-    // so their size hints are never asked for.
-    if (copy->sizeAdjustPolicy() != original->sizeAdjustPolicy()) {
-        copy->setSizeAdjustPolicy(original->sizeAdjustPolicy());
-    }
-    copy->setMinimumContentsLength(original->minimumContentsLength());
-    copy->setMaxVisibleItems(original->maxVisibleItems());
-    return copy;
-}
-
-QLabel* copyControl(QLabel* original, int twipsDown)
-{
-    auto* copy = startCopy(original, twipsDown);
-    copy->setText(original->text());
-    copy->setAlignment(original->alignment());
-    return copy;
 }
 
 } // namespace karben::form

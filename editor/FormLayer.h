@@ -12,9 +12,7 @@
 #include <map>
 #include <utility>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
 
 namespace karben::form {
 
@@ -36,8 +34,13 @@ struct TwipsRect {
 // The twips rectangle a control was given; the pixel geometry follows from it.
 void setTwipsRect(QWidget* widget, const TwipsRect& rect);
 [[nodiscard]] TwipsRect twipsRect(const QWidget* widget);
-void setTwipsTop(QWidget* widget, int top);
-void setTwipsHeight(QWidget* widget, int height);
+
+// A holder of rows may be far taller than a widget can be: it keeps its twips
+// rectangle, but its widget is only the part of it inside its container.
+// Its children are placed with setTwipsRectInHolder, relative to the whole
+// rectangle, and must be placed again whenever the holder changes.
+void setHolderTwipsRect(QWidget* holder, const TwipsRect& rect);
+void setTwipsRectInHolder(QWidget* child, const TwipsRect& rect);
 
 // Labels that size themselves to their caption; a right-aligned one keeps its
 // right edge, any other its left edge.
@@ -57,14 +60,7 @@ void installFontSubstitutes();
 // A filled background that every style draws.
 void setBackground(QWidget* widget, const QColor& colour);
 
-// Copies left, size, font and caption (or text) of element 0, `twipsDown`
-// twips lower; the copy starts hidden in the same container.
-[[nodiscard]] QLineEdit* copyControl(QLineEdit* original, int twipsDown = 0);
-[[nodiscard]] QComboBox* copyControl(QComboBox* original, int twipsDown = 0);
-[[nodiscard]] QLabel* copyControl(QLabel* original, int twipsDown = 0);
-
-// Control array: elements by index, gaps allowed. Element 0 is the template
-// that run-time elements copy.
+// Control array: elements by index, gaps allowed.
 template <class Control>
 class ControlArray {
 public:
@@ -87,29 +83,6 @@ public:
         control->setObjectName(elementName(m_name, index));
         m_elements[index] = control;
         return control;
-    }
-
-    // A run-time element: a hidden copy of element 0, `twipsDown` twips
-    // lower. Null when the index is taken or there is no element 0.
-    [[nodiscard]] Control* load(int index, int twipsDown = 0)
-    {
-        Control* const original = at(0);
-        if (original == nullptr || contains(index)) {
-            return nullptr;
-        }
-        return add(index, copyControl(original, twipsDown));
-    }
-
-    // Removes a run-time element; element 0 and missing indices refuse.
-    [[nodiscard]] bool unload(int index)
-    {
-        const auto found = m_elements.find(index);
-        if (index == 0 || found == m_elements.end()) {
-            return false;
-        }
-        delete found->second;
-        m_elements.erase(found);
-        return true;
     }
 
 private:

@@ -1,5 +1,6 @@
-// The item rows: one row of real controls per item entry, built on each load
-// from row 0, scrolled inside the item viewport, collected on each save.
+// The item rows: a small pool of row controls over the model. As the scroll
+// value changes, the pool rows are placed and filled for the rows in view;
+// what the user changes is kept by row and collected on each save.
 
 #include "editor/BoxText.h"
 #include "editor/KarbenEditor.h"
@@ -8,13 +9,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringListModel>
+#include <QStyle>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace karben {
 
@@ -35,64 +38,110 @@ int clampToInt(long long value)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+// An edge in twips to pixels, as the form layer maps it.
+long long pixels(long long twips)
+{
+    return std::llround(static_cast<double>(twips) / form::kTwipsPerPixel);
+}
+
+// What the controls of row 0 cover, top to bottom, and the row pitch.
+struct RowBand {
+    int top = 0;
+    int bottom = 0;
+    int pitch = 0;
+};
+
+struct RowSpan {
+    int first = 0;
+    int count = 0;
+};
+
+// The rows any of whose controls show in a viewport `viewport` pixels high
+// while the rows' holder stands at `holderTop` twips. The pixels are those
+// of the holder's top plus those of a control's top inside it, as each
+// control is placed.
+RowSpan rowsInView(const RowBand& band, int holderTop, int viewport, int rows, int limit)
+{
+    const long long origin = pixels(holderTop);
+    const auto above = [&](long long row) { return origin + pixels(band.bottom + band.pitch * row) <= 0; };
+    const auto below = [&](long long row) { return origin + pixels(band.top + band.pitch * row) >= viewport; };
+    // From the twips, then to the pixel.
+    long long first = std::max<long long>(0, (-static_cast<long long>(holderTop) - band.bottom) / band.pitch);
+    while (first > 0 && !above(first - 1)) {
+        --first;
+    }
+    while (first < rows && above(first)) {
+        ++first;
+    }
+    int count = 0;
+    while (first + count < rows && count < limit && !below(first + count)) {
+        ++count;
+    }
+    return {static_cast<int>(first), count};
+}
+
+// Whether painting `text` may leave the box scrolled: when it may not fit.
+// Generous: the frame, Qt's own margins and the cursor all count.
+bool mayNotFit(const QLineEdit* box, const QString& text)
+{
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    const QMargins margins = box->textMargins();
+    const int room = box->width() - 2 * (frame + 2) - margins.left() - margins.right() - 2;
+    return box->fontMetrics().horizontalAdvance(text) + 1 >= room;
+}
+
+// A box that showed a text too wide for it keeps the offset it scrolled that
+// text by, and shows the next wide text from there, not as a new box would
+// (Qt keeps the offset from paint to paint and has no call that resets it).
+// Painted once empty, it starts over. Only a box that may have shown such a
+// text is painted: `wide` says so for the texts set here, and then says it
+// for the new text; what the user typed is looked at itself.
+void setTextAsNew(QLineEdit* box, const QString& text, bool& wide)
+{
+    if (wide || (box->isModified() && mayNotFit(box, box->text()))) {
+        box->clear();
+        QPixmap pixel(1, 1);
+        box->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
+    }
+    box->setText(text);
+    wide = mayNotFit(box, text);
+}
+
 } // namespace
+
+QWidget* ItemRowControls::part(ItemRowPart which) const
+{
+    switch (which) {
+    case ItemRowPart::List:
+        return list;
+    case ItemRowPart::Name:
+        return name;
+    case ItemRowPart::Caption:
+        return caption;
+    case ItemRowPart::Amount:
+        return amount;
+    }
+    return nullptr;
+}
 
 void KarbenEditor::ClearItemRows()
 {
-    // The rows of the previous load are 1 to PreviousItemCount - 1.
-    for (int index = m_previousItemCount - 1; index >= 1; --index) {
-        (void)m_txtItemName.unload(index);
-        (void)m_cboItem.unload(index);
-        (void)m_lblItem.unload(index);
-        (void)m_txtItemAmount.unload(index);
+    // Edits belong to the rows of the previous load.
+    m_itemEdits.clear();
+    m_itemRows = 0;
+    for (ItemRowControls& controls : m_itemPool) {
+        releaseItemRow(controls);
     }
 
-    const form::TwipsRect name0 = twipsRect(m_txtItemName.at(0));
-    form::setTwipsHeight(m_picItem, 2 * name0.top + name0.height);
+    const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
+    form::TwipsRect holder = twipsRect(m_picItem);
+    holder.height = 2 * name0.top + name0.height;
+    form::setHolderTwipsRect(m_picItem, holder);
     // Lowering the maximum brings the value to 0, which moves the rows back
     // through the scroll bar's change handler.
     m_vScroll1->setMaximum(0);
     m_vScroll1->setEnabled(false);
     m_frame2->hide();
-}
-
-bool KarbenEditor::createItemRow(int index)
-{
-    // The pitch follows the name box, not the taller list. Made in the order
-    // Tab visits them (see BuildItemRows).
-    const int offset = index * (twipsRect(m_txtItemName.at(0)).height + kRowGap);
-    QComboBox* const list = m_cboItem.load(index, offset);
-    QLineEdit* const name = m_txtItemName.load(index, offset);
-    QLabel* const caption = m_lblItem.load(index, offset);
-    QLineEdit* const amount = m_txtItemAmount.load(index, offset);
-    if (name == nullptr || list == nullptr || caption == nullptr || amount == nullptr) {
-        return false;
-    }
-
-    {
-        const QSignalBlocker quiet(list);
-        list->setModel(m_itemIdModel);
-    }
-    connect(list, &QComboBox::activated, this, [this, index] { onCboItemClick(index); });
-
-    name->show();
-    list->show();
-    caption->show();
-    amount->show();
-    return true;
-}
-
-void KarbenEditor::setRowSelection(int index, std::int32_t itemId)
-{
-    QComboBox* const list = m_cboItem.at(index);
-    const bool listed = itemId >= 0 && itemId < list->count();
-    {
-        const QSignalBlocker quiet(list);
-        list->setCurrentIndex(listed ? itemId : -1);
-    }
-    // The name must follow even when the selection did not change, which
-    // emits nothing.
-    onCboItemClick(index);
 }
 
 void KarbenEditor::BuildItemRows()
@@ -102,43 +151,19 @@ void KarbenEditor::BuildItemRows()
     if (rows == 0) {
         return;
     }
+    m_itemRows = rows;
 
-    m_picItem->setUpdatesEnabled(false);
-    // Each copy takes element 0's texts, which the loop below replaces for
-    // every row: empty ones cost nothing to copy.
-    m_txtItemName.at(0)->clear();
-    m_txtItemAmount.at(0)->clear();
-    for (int index = 1; index < rows; ++index) {
-        if (!createItemRow(index)) {
-            break;
-        }
-    }
-    const int built = std::min(rows, m_txtItemAmount.size());
-    if (built > 1) {
-        // Tab goes through each row as through row 0: list, name, quantity,
-        // then on to the money box and the buttons. New controls join the end
-        // of the focus chain, which is behind the buttons, in the order they
-        // were made; moving the money box and the buttons behind the last row
-        // gives that order with three moves. (A setTabOrder per row walks the
-        // focus chain, which grows with every row.)
-        setTabOrder(m_txtItemAmount.at(built - 1), m_text1);
-        setTabOrder(m_text1, m_command1);
-        setTabOrder(m_command1, m_command2);
-    }
-    for (int index = 0; index < built; ++index) {
-        const ItemEntry& entry = m_saveGame.Items[static_cast<std::size_t>(index)];
-        setRowSelection(index, entry.ItemId);
-        m_txtItemAmount.at(index)->setText(numberText(entry.Amount));
-    }
+    // The gap above the first row is repeated below the last.
+    const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
+    const long long lastTop = name0.top + static_cast<long long>(name0.height + kRowGap) * (rows - 1);
+    form::TwipsRect holder = twipsRect(m_picItem);
+    holder.height = clampToInt(lastTop + name0.height + name0.top);
+    form::setHolderTwipsRect(m_picItem, holder);
+    placeItemRows();
 
-    const form::TwipsRect first = twipsRect(m_txtItemName.at(0));
-    const form::TwipsRect last = twipsRect(m_txtItemName.at(built - 1));
-    form::setTwipsHeight(m_picItem, clampToInt(static_cast<long long>(last.top) + last.height + first.top));
-    m_picItem->setUpdatesEnabled(true);
-
-    // Held as a full int, not 16 bits, so every row of a long list can be
-    // scrolled into view.
-    const long long range = static_cast<long long>(twipsRect(m_picItem).height) - twipsRect(m_picItemframe).height;
+    // Held as a full int, not 16 bits, so that the rows of a long list can
+    // be scrolled into view (all of them up to six million rows).
+    const long long range = static_cast<long long>(holder.height) - twipsRect(m_picItemframe).height;
     if (range <= 0) {
         m_vScroll1->setEnabled(false);
         return;
@@ -149,45 +174,229 @@ void KarbenEditor::BuildItemRows()
 
 QString KarbenEditor::CollectItemRows(SaveGame& game) const
 {
-    const int rows = std::min(rowCount(game), m_txtItemAmount.size());
-    for (int index = 0; index < rows; ++index) {
-        ItemEntry& entry = game.Items[static_cast<std::size_t>(index)];
-        const QComboBox* const list = m_cboItem.at(index);
-        // A row without a selection holds an id outside the list, which goes
-        // back as it was read.
-        if (list->currentIndex() >= 0) {
-            entry.ItemId = boxNumber(list->currentText()).value_or(entry.ItemId);
+    // Rows without edits keep what was read; the edits go in row order, so
+    // a refused quantity is the first in the list.
+    const int rows = rowCount(game);
+    for (const auto& [row, edit] : m_itemEdits) {
+        if (row >= rows) {
+            break;
         }
-        const QString text = m_txtItemAmount.at(index)->text();
-        const std::optional<std::int32_t> amount = boxNumber(text);
-        if (!amount) {
-            return refusedNumberMessage(QStringLiteral("아이템 %1번째 줄의 수량").arg(index + 1), text);
+        ItemEntry& entry = game.Items[static_cast<std::size_t>(row)];
+        if (edit.itemId) {
+            entry.ItemId = *edit.itemId;
         }
-        entry.Amount = *amount;
+        if (edit.amount) {
+            const std::optional<std::int32_t> amount = boxNumber(*edit.amount);
+            if (!amount) {
+                return refusedNumberMessage(QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1), *edit.amount);
+            }
+            entry.Amount = *amount;
+        }
     }
     return {};
 }
 
-void KarbenEditor::onCboItemClick(int index)
+void KarbenEditor::createItemPool()
 {
-    const QComboBox* const list = m_cboItem.at(index);
-    QLineEdit* const name = m_txtItemName.at(index);
-    if (list == nullptr || name == nullptr) {
+    // Row 0 first: its controls give the places of every row, and with
+    // them the size of the pool.
+    addPoolRow();
+    for (int part = 0; part < kItemRowParts; ++part) {
+        m_itemRowPlaces[static_cast<std::size_t>(part)] =
+            twipsRect(m_itemPool.front().part(static_cast<ItemRowPart>(part)));
+    }
+    // As many pool rows as rows can show at once: the viewport's height in
+    // rows, rounded up, plus one for a row cut at either edge. All are made
+    // here; no control is made or removed after the window is built.
+    const int pitch = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height + kRowGap;
+    const int viewport = twipsRect(m_picItemframe).height;
+    const auto size = static_cast<std::size_t>((viewport + pitch - 1) / pitch + 1);
+    while (m_itemPool.size() < size) {
+        addPoolRow();
+    }
+}
+
+void KarbenEditor::addPoolRow()
+{
+    const std::size_t slot = m_itemPool.size();
+    ItemRowControls controls = createItemRowControls();
+    {
+        const QSignalBlocker quiet(controls.list);
+        controls.list->setModel(m_itemIdModel);
+        controls.list->setCurrentIndex(-1);
+    }
+    // The handlers take the row the pool row shows at the time.
+    const auto pick = [this, slot] { onCboItemClick(m_itemPool[slot].row); };
+    connect(controls.list, &QComboBox::activated, this, pick);
+    connect(controls.list, &QComboBox::currentIndexChanged, this, pick);
+    connect(controls.amount, &QLineEdit::textChanged, this,
+            [this, slot](const QString& text) { onItemAmountEdit(m_itemPool[slot].row, text); });
+    for (QWidget* focusable : {static_cast<QWidget*>(controls.list), static_cast<QWidget*>(controls.name),
+                               static_cast<QWidget*>(controls.amount)}) {
+        focusable->installEventFilter(this);
+    }
+    if (slot > 0) {
+        // Only row 0 stands in the layout; the others wait hidden, each
+        // after the one before in the focus chain.
+        const ItemRowControls& before = m_itemPool.back();
+        setTabOrder(before.amount, controls.list);
+        setTabOrder(controls.list, controls.name);
+        setTabOrder(controls.name, controls.amount);
+        for (int part = 0; part < kItemRowParts; ++part) {
+            controls.part(static_cast<ItemRowPart>(part))->hide();
+        }
+    }
+    m_itemPool.push_back(controls);
+}
+
+form::TwipsRect KarbenEditor::itemRowPlace(int row, ItemRowPart part) const
+{
+    // The pitch follows the name box, not the taller list.
+    const int pitch = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height + kRowGap;
+    form::TwipsRect place = m_itemRowPlaces[static_cast<std::size_t>(part)];
+    place.top = clampToInt(place.top + static_cast<long long>(pitch) * row);
+    return place;
+}
+
+void KarbenEditor::placeItemRows()
+{
+    RowBand band{INT_MAX, INT_MIN, m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height + kRowGap};
+    for (const form::TwipsRect& place : m_itemRowPlaces) {
+        band.top = std::min(band.top, place.top);
+        band.bottom = std::max(band.bottom, place.top + place.height);
+    }
+    const std::size_t poolSize = m_itemPool.size();
+    // Beyond these rows a twips position no longer fits an int; the scroll
+    // range never reaches them.
+    const int placeable = std::min(m_itemRows, (INT_MAX - band.bottom) / band.pitch + 1);
+    const RowSpan view =
+        rowsInView(band, twipsRect(m_picItem).top, m_picItemframe->height(), placeable, static_cast<int>(poolSize));
+
+    for (std::size_t slot = 0; slot < poolSize; ++slot) {
+        // Row k goes to pool row k % size: rows that stay in view keep their
+        // controls, and with them the focus, the cursor and the selection.
+        const int offset =
+            static_cast<int>((slot + poolSize - static_cast<std::size_t>(view.first) % poolSize) % poolSize);
+        ItemRowControls& controls = m_itemPool[slot];
+        if (offset >= view.count) {
+            releaseItemRow(controls);
+            continue;
+        }
+        const int row = view.first + offset;
+        if (controls.row != row) {
+            fillItemRow(controls, row);
+        }
+        for (int part = 0; part < kItemRowParts; ++part) {
+            const auto which = static_cast<ItemRowPart>(part);
+            form::setTwipsRectInHolder(controls.part(which), itemRowPlace(row, which));
+        }
+    }
+}
+
+void KarbenEditor::nameItemRow(ItemRowControls& controls, int row)
+{
+    controls.list->setObjectName(form::elementName(QStringLiteral("cboItem"), row));
+    controls.name->setObjectName(form::elementName(QStringLiteral("txtItemName"), row));
+    controls.caption->setObjectName(form::elementName(QStringLiteral("lblItem"), row));
+    controls.amount->setObjectName(form::elementName(QStringLiteral("txtItemAmount"), row));
+}
+
+void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
+{
+    // What the row had (focus, cursor, selection) does not pass to another.
+    moveFocusOutOfItemRow(controls);
+    controls.row = row;
+    nameItemRow(controls, row);
+    const QString place = QStringLiteral("아이템 %1번째 줄 ").arg(row + 1);
+    controls.list->setAccessibleName(place + QStringLiteral("번호"));
+    controls.name->setAccessibleName(place + QStringLiteral("이름"));
+    controls.caption->setAccessibleName(place + controls.caption->text());
+    controls.amount->setAccessibleName(place + QStringLiteral("수량"));
+
+    const ItemEntry& entry = m_saveGame.Items[static_cast<std::size_t>(row)];
+    const auto edited = m_itemEdits.find(row);
+    const ItemRowEdit edit = edited == m_itemEdits.end() ? ItemRowEdit{} : edited->second;
+    const std::int32_t itemId = edit.itemId.value_or(entry.ItemId);
+    {
+        // An id outside the list shows no selection.
+        const QSignalBlocker quiet(controls.list);
+        controls.list->setCurrentIndex(itemId >= 0 && itemId < controls.list->count() ? itemId : -1);
+    }
+    // The name follows the selection, even one the list already had, which
+    // emits nothing.
+    setTextAsNew(controls.name, itemNameText(controls), controls.nameWide);
+    {
+        const QSignalBlocker quiet(controls.amount);
+        setTextAsNew(controls.amount, edit.amount.value_or(numberText(entry.Amount)), controls.amountWide);
+    }
+    for (int part = 0; part < kItemRowParts; ++part) {
+        controls.part(static_cast<ItemRowPart>(part))->show();
+    }
+}
+
+void KarbenEditor::releaseItemRow(ItemRowControls& controls)
+{
+    if (controls.row < 0 && controls.list->objectName().isEmpty()) {
         return;
     }
-    const int selected = list->currentIndex();
+    moveFocusOutOfItemRow(controls);
+    controls.row = -1;
+    for (int part = 0; part < kItemRowParts; ++part) {
+        QWidget* const widget = controls.part(static_cast<ItemRowPart>(part));
+        widget->hide();
+        widget->setObjectName(QString());
+    }
+}
+
+ItemRowControls* KarbenEditor::itemRowShowing(int row)
+{
+    for (ItemRowControls& controls : m_itemPool) {
+        if (row >= 0 && controls.row == row) {
+            return &controls;
+        }
+    }
+    return nullptr;
+}
+
+QString KarbenEditor::itemNameText(const ItemRowControls& controls) const
+{
+    const int selected = controls.list->currentIndex();
     if (const std::optional<std::string> found = LookupItemName(m_itemCatalogue, selected)) {
-        name->setText(QString::fromStdString(*found));
+        return QString::fromStdString(*found);
+    }
+    // No selection: the id as read, which is outside the list.
+    const std::int64_t id =
+        controls.row >= 0 ? m_saveGame.Items[static_cast<std::size_t>(controls.row)].ItemId : selected;
+    return QStringLiteral("알 수 없는 아이템 번호 %1").arg(numberText(id));
+}
+
+void KarbenEditor::onCboItemClick(int row)
+{
+    ItemRowControls* const controls = itemRowShowing(row);
+    if (controls == nullptr) {
         return;
     }
-    const bool stored = index < static_cast<int>(m_saveGame.Items.size());
-    const std::int64_t id = stored ? m_saveGame.Items[static_cast<std::size_t>(index)].ItemId : selected;
-    name->setText(QStringLiteral("알 수 없는 아이템 번호 %1").arg(numberText(id)));
+    if (const int selected = controls->list->currentIndex(); selected >= 0) {
+        m_itemEdits[row].itemId = selected;
+    }
+    const QString name = itemNameText(*controls);
+    controls->name->setText(name);
+    controls->nameWide = controls->nameWide || mayNotFit(controls->name, name);
+}
+
+void KarbenEditor::onItemAmountEdit(int row, const QString& text)
+{
+    if (row >= 0) {
+        m_itemEdits[row].amount = text;
+    }
 }
 
 void KarbenEditor::onVScroll1Change()
 {
-    form::setTwipsTop(m_picItem, -m_vScroll1->value());
+    form::TwipsRect holder = twipsRect(m_picItem);
+    holder.top = -m_vScroll1->value();
+    form::setHolderTwipsRect(m_picItem, holder);
+    placeItemRows();
 }
 
 } // namespace karben

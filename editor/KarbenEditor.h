@@ -2,12 +2,17 @@
 
 #include "catalogue/ItemCatalogue.h"
 #include "editor/FormLayer.h"
+#include "editor/ItemRowPool.h"
 #include "savedata/SaveGame.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -23,7 +28,8 @@ namespace karben {
 
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
-// item rows in ItemRows.cpp; messages and questions go through Messages.h.
+// item rows in ItemRows.cpp and their focus in ItemRowFocus.cpp; messages and
+// questions go through Messages.h.
 class KarbenEditor : public QMainWindow {
     Q_OBJECT
 
@@ -45,13 +51,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Tab and Shift+Tab through the item rows (ItemRowFocus.cpp).
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The event handlers; the controls' signals call them.
     void onMnuOpenFileClick(int index);
     void onCommand1Click();
     void onCommand2Click();
-    void onCboItemClick(int index);
+    void onCboItemClick(int row);
+    void onItemAmountEdit(int row, const QString& text);
     void onVScroll1Change();
 
     // WindowLayout.cpp
@@ -61,6 +71,8 @@ private:
     void createItemPanel(QWidget* client);
     void createMoneyAndButtons(QWidget* client);
     void setDesignTabOrder();
+    // The four controls of one pool row, at the places of item row 0.
+    [[nodiscard]] ItemRowControls createItemRowControls();
 
     // StartupCommands.cpp
     void warnIfNoHangulFont();
@@ -80,8 +92,25 @@ private:
     void ClearItemRows();
     void BuildItemRows();
     [[nodiscard]] QString CollectItemRows(SaveGame& game) const;
-    [[nodiscard]] bool createItemRow(int index);
-    void setRowSelection(int index, std::int32_t itemId);
+    // The pool: which rows are in view, which pool row shows each, and the
+    // one place where a pool row is filled for an item row (fillItemRow:
+    // object and accessible names, selection, name and quantity).
+    void createItemPool();
+    void addPoolRow();
+    void placeItemRows();
+    void fillItemRow(ItemRowControls& controls, int row);
+    void nameItemRow(ItemRowControls& controls, int row);
+    void releaseItemRow(ItemRowControls& controls);
+    [[nodiscard]] QString itemNameText(const ItemRowControls& controls) const;
+    [[nodiscard]] ItemRowControls* itemRowShowing(int row);
+    [[nodiscard]] form::TwipsRect itemRowPlace(int row, ItemRowPart part) const;
+
+    // ItemRowFocus.cpp
+    [[nodiscard]] std::optional<ItemRowFocus> itemRowFocusOf(const QWidget* widget) const;
+    [[nodiscard]] QWidget* tabStopFrom(QWidget* start, bool next) const;
+    bool focusItemRow(const ItemRowFocus& target, Qt::FocusReason reason);
+    void scrollIntoView(const ItemRowFocus& target);
+    void moveFocusOutOfItemRow(const ItemRowControls& controls);
 
     SaveGame m_saveGame;
     ItemCatalogue m_itemCatalogue;
@@ -103,10 +132,13 @@ private:
     QWidget* m_picItemframe = nullptr;
     QWidget* m_picItem = nullptr;
     QScrollBar* m_vScroll1 = nullptr;
-    form::ControlArray<QComboBox> m_cboItem{QStringLiteral("cboItem")};
-    form::ControlArray<QLineEdit> m_txtItemName{QStringLiteral("txtItemName")};
-    form::ControlArray<QLabel> m_lblItem{QStringLiteral("lblItem")};
-    form::ControlArray<QLineEdit> m_txtItemAmount{QStringLiteral("txtItemAmount")};
+    // Pool row k % size shows item row k while it is in view.
+    std::vector<ItemRowControls> m_itemPool;
+    // Where each control of item row 0 stands; row k is k pitches lower.
+    std::array<form::TwipsRect, kItemRowParts> m_itemRowPlaces{};
+    int m_itemRows = 0; // rows the model has entries for
+    // Only the rows the user changed, until the next load.
+    std::map<int, ItemRowEdit> m_itemEdits;
     // "0" to "135", filled once at start and shared by every row's list.
     QStringListModel* m_itemIdModel = nullptr;
 };

@@ -56,11 +56,12 @@ bool KarbenEditor::runLoad()
     }
     m_itemIdModel->setStringList(ids);
 
-    QComboBox* list = m_cboItem.at(0);
-    const QSignalBlocker quiet(list);
-    list->setModel(m_itemIdModel);
-    // Filling a list selects nothing; setModel would pick the first entry.
-    list->setCurrentIndex(-1);
+    // Filling a list selects nothing; the model's first rows would select
+    // its first entry.
+    for (const ItemRowControls& controls : m_itemPool) {
+        const QSignalBlocker quiet(controls.list);
+        controls.list->setCurrentIndex(-1);
+    }
     return true;
 }
 

@@ -155,26 +155,14 @@ void KarbenEditor::createItemPanel(QWidget* client)
     form::setBackground(m_picItem, QColor(128, 128, 255));
     form::setTwipsRect(m_picItem, {0, -30, 4335, 585});
 
-    auto* list = new QComboBox(m_picItem);
-    list->setEditable(false);
-    // The default size adjust policy, which every row's copy keeps: the
-    // lists are placed by their twips rectangles and never sized to their
-    // contents, and setting a policy would build each list's popup at once.
-    form::setTwipsRect(list, {120, 105, 705, 300});
-    m_cboItem.add(0, list);
-
-    auto* name = makeTextBox(m_picItem, QStringLiteral("Text2"), {855, 105, 2280, 285});
-    name->setReadOnly(true);
-    m_txtItemName.add(0, name);
-
-    auto* caption = makeLabel(m_picItem, "수량:", {3300, 165, 420, 180}, Qt::AlignLeft);
-    form::autoSizeLabel(caption);
-    m_lblItem.add(0, caption);
-
-    m_txtItemAmount.add(0, makeTextBox(m_picItem, QStringLiteral("Text3"), {3735, 105, 510, 285}));
-
+    // "0" to "135"; the Load event fills it, once.
     m_itemIdModel = new QStringListModel(this);
-    connect(list, &QComboBox::activated, this, [this] { onCboItemClick(0); });
+    createItemPool();
+    // Item row 0 as the layout has it, before any load.
+    ItemRowControls& row0 = m_itemPool.front();
+    nameItemRow(row0, 0);
+    row0.name->setText(QStringLiteral("Text2"));
+    row0.amount->setText(QStringLiteral("Text3"));
 
     m_vScroll1 = new QScrollBar(Qt::Vertical, m_frame2);
     m_vScroll1->setObjectName(QStringLiteral("VScroll1"));
@@ -186,6 +174,27 @@ void KarbenEditor::createItemPanel(QWidget* client)
     // The list follows the thumb when it is released, not while it is dragged.
     m_vScroll1->setTracking(false);
     connect(m_vScroll1, &QScrollBar::valueChanged, this, &KarbenEditor::onVScroll1Change);
+}
+
+ItemRowControls KarbenEditor::createItemRowControls()
+{
+    ItemRowControls controls;
+    // The default size adjust policy: the lists are placed by their twips
+    // rectangles and never sized to their contents, and setting a policy
+    // would build each list's popup at once.
+    controls.list = new QComboBox(m_picItem);
+    controls.list->setEditable(false);
+    form::setTwipsRect(controls.list, {120, 105, 705, 300});
+    controls.name = makeTextBox(m_picItem, {}, {855, 105, 2280, 285});
+    controls.name->setReadOnly(true);
+    controls.caption = makeLabel(m_picItem, "수량:", {3300, 165, 420, 180}, Qt::AlignLeft);
+    // Sized to its caption once, in row 0; the pool places the others as
+    // row 0 stands.
+    if (m_itemPool.empty()) {
+        form::autoSizeLabel(controls.caption);
+    }
+    controls.amount = makeTextBox(m_picItem, {}, {3735, 105, 510, 285});
+    return controls;
 }
 
 void KarbenEditor::createMoneyAndButtons(QWidget* client)
@@ -241,7 +250,8 @@ void KarbenEditor::setDesignTabOrder()
             order.push_back(m_txtVal1.at(controls::txtVal1(panel, value)));
         }
     }
-    order.insert(order.end(), {m_vScroll1, m_cboItem.at(0), m_txtItemName.at(0), m_txtItemAmount.at(0)});
+    const ItemRowControls& row0 = m_itemPool.front();
+    order.insert(order.end(), {m_vScroll1, row0.list, row0.name, row0.amount});
     for (std::size_t k = 1; k < order.size(); ++k) {
         setTabOrder(order[k - 1], order[k]);
     }

@@ -111,12 +111,41 @@ SaveShape ShapeWith(Count field, std::int32_t value)
     return shape;
 }
 
-class ExtremeCountTest : public BadSaveTest, public ::testing::WithParamInterface<CountCase> {};
+class ExtremeCountTest : public BadSaveTest, public ::testing::WithParamInterface<CountCase> {
+protected:
+    // Another slot to open afterwards, with more rows than fit the view.
+    BuiltSave writeThirdSlot()
+    {
+        BuiltSave third = BuildSaveFile(MakeContents(NumberedItems(12), {Character("B", 7)}, 99));
+        writeSave(3, third.bytes);
+        return third;
+    }
 
-TEST_P(ExtremeCountTest, HugeIsRefusedMostNegativeIsAnEmptyList)
+    // Save.003 opened after whatever came before, as if it came first.
+    void expectThirdSlotOpens(const BuiltSave& third, std::int32_t countBefore)
+    {
+        openSlot(3);
+        EXPECT_TRUE(takeMessages().empty());
+        EXPECT_EQ(title(), QStringLiteral("카르벤 에디터 by 하랑소 [Save.003]"));
+        EXPECT_EQ(m_editor->previousItemCount(), countBefore);
+        EXPECT_TRUE(ModelMatchesBytes(m_editor->saveGame(), third.bytes, SaveShape{12, 1, {0}}));
+        const WindowState shown = windowState();
+        EXPECT_TRUE(shown.itemsShown);
+        ASSERT_GE(shown.rows.size(), 3);
+        EXPECT_EQ(shown.rows[2], QStringLiteral("1"));
+        EXPECT_EQ(shown.scrollMaximum, 12 * 345 + 150 - 2535);
+        expectSavedUnchanged(3, third.bytes);
+    }
+};
+
+// Every count at the ends of the Int32 range and just inside them: a count
+// no file can hold is refused, a negative one is an empty list; either way
+// re-reading and opening another slot afterwards work as after any save.
+TEST_P(ExtremeCountTest, RefusedOrEmptyAndTheNextLoadsWork)
 {
     const CountCase& wanted = GetParam();
     const Bytes first = loadFirstSlot();
+    const BuiltSave third = writeThirdSlot();
     countBadSaves(1);
 
     if (wanted.value > 0) {
@@ -135,6 +164,13 @@ TEST_P(ExtremeCountTest, HugeIsRefusedMostNegativeIsAnEmptyList)
         EXPECT_TRUE(SameWindow(expected, windowState()));
         EXPECT_EQ(readSave(2), bytes);
         expectSavedUnchanged(1, first);
+
+        clickReread();
+        EXPECT_TRUE(takeMessages().empty());
+        WindowState reread = expected;
+        reread.previousItemCount = 2;
+        EXPECT_TRUE(SameWindow(reread, windowState()));
+        expectThirdSlotOpens(third, 2);
         return;
     }
 
@@ -145,19 +181,33 @@ TEST_P(ExtremeCountTest, HugeIsRefusedMostNegativeIsAnEmptyList)
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(title(), QStringLiteral("카르벤 에디터 by 하랑소 [Save.002]"));
     EXPECT_TRUE(ModelMatchesBytes(m_editor->saveGame(), bytes, shape));
-    const WindowState shown = windowState();
+    WindowState shown = windowState();
     EXPECT_EQ(shown.itemsShown, shape.itemCount > 0);
+    EXPECT_TRUE(shown.rows.isEmpty() == (shape.itemCount <= 0));
     EXPECT_EQ(shown.panels.size(), shape.characterCount > 0 ? 11 : 0);
     expectSavedUnchanged(2, bytes);
+
+    // The count read becomes PreviousItemCount of the next load.
+    clickReread();
+    EXPECT_TRUE(takeMessages().empty());
+    shown.previousItemCount = shape.itemCount;
+    EXPECT_TRUE(SameWindow(shown, windowState()));
+    expectThirdSlotOpens(third, shape.itemCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadSaves, ExtremeCountTest,
                          ::testing::Values(CountCase{"ItemCountMax", Count::Items, INT32_MAX},
                                            CountCase{"ItemCountMin", Count::Items, INT32_MIN},
+                                           CountCase{"ItemCountMinPlusOne", Count::Items, INT32_MIN + 1},
+                                           CountCase{"ItemCountMinusOne", Count::Items, -1},
                                            CountCase{"CharacterCountMax", Count::Characters, INT32_MAX},
                                            CountCase{"CharacterCountMin", Count::Characters, INT32_MIN},
+                                           CountCase{"CharacterCountMinPlusOne", Count::Characters, INT32_MIN + 1},
+                                           CountCase{"CharacterCountMinusOne", Count::Characters, -1},
                                            CountCase{"ExtraCountMax", Count::Extras, INT32_MAX},
-                                           CountCase{"ExtraCountMin", Count::Extras, INT32_MIN}),
+                                           CountCase{"ExtraCountMin", Count::Extras, INT32_MIN},
+                                           CountCase{"ExtraCountMinPlusOne", Count::Extras, INT32_MIN + 1},
+                                           CountCase{"ExtraCountMinusOne", Count::Extras, -1}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ---- ids outside the list --------------------------------------------------
@@ -245,10 +295,10 @@ TEST_F(BadSaveTest, FiveThousandItemsLoadScrollAndSave)
     ASSERT_TRUE(ModelMatchesBytes(m_editor->saveGame(), built.bytes, SaveShape{kItems, 1, {0}}));
 
     const QString lastRow = QStringLiteral("txtItemAmount(%1)").arg(kItems - 1);
-    ASSERT_TRUE(hasControl(lastRow));
-    EXPECT_FALSE(hasControl(QStringLiteral("txtItemAmount(%1)").arg(kItems)));
     auto* scroll = control<QScrollBar>(QStringLiteral("VScroll1"));
     scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_TRUE(hasControl(lastRow));
+    EXPECT_FALSE(hasControl(QStringLiteral("txtItemAmount(%1)").arg(kItems)));
     const auto* viewport = control<QWidget>(QStringLiteral("picItemframe"));
     const QLineEdit* last = box(lastRow);
     const QRect inViewport(last->mapTo(viewport, QPoint(0, 0)), last->size());

@@ -93,7 +93,8 @@ TEST_P(OpenSlotTest, ShowsTitlePanelsMoneyRowsAndButtons)
     EXPECT_EQ(now.money, QStringLiteral("4321"));
     EXPECT_EQ(now.panels.size(), wanted.characters);
     EXPECT_EQ(now.itemsShown, wanted.items > 0);
-    EXPECT_EQ(now.rows.size() / 3, std::max(wanted.items, 1));
+    // Without items the panel is hidden and no row has controls.
+    EXPECT_EQ(now.rows.size() / 3, wanted.items);
     for (const char* shownAfterLoad : {"Label1(50)", "Text1", "Command1", "Command2"}) {
         EXPECT_TRUE(control<QWidget>(QString::fromUtf8(shownAfterLoad))->isVisible()) << shownAfterLoad;
     }

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 namespace karben::test {
@@ -67,6 +69,24 @@ bool EditorTest::saveExists(int slot) const
 bool EditorTest::hasControl(const QString& name) const
 {
     return m_editor->findChild<QWidget*>(name) != nullptr;
+}
+
+std::optional<int> EditorTest::itemRowOf(const QString& name)
+{
+    static const QRegularExpression rowControl(
+        QStringLiteral("^(cboItem|txtItemName|lblItem|txtItemAmount)\\((\\d+)\\)$"));
+    const QRegularExpressionMatch match = rowControl.match(name);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(2).toInt();
+}
+
+void EditorTest::scrollToItemRow(int row) const
+{
+    auto* scroll = m_editor->findChild<QScrollBar*>(QStringLiteral("VScroll1"));
+    // Rows step by 345 twips, and so does the scroll value.
+    scroll->setValue(static_cast<int>(std::min<long long>(345LL * row, scroll->maximum())));
 }
 
 void EditorTest::openSlot(int slot)

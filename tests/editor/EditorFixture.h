@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -40,15 +41,29 @@ protected:
     [[nodiscard]] bool saveExists(int slot) const;
 
     // The control of that object name, e.g. "txtVal1(13)"; throws when missing.
+    // Rows out of view have no controls: the control of item row k, e.g.
+    // "txtItemAmount(11)", is looked for again with that row scrolled into
+    // view, as the user would look for it.
     template <class Control>
     [[nodiscard]] Control* control(const QString& name) const
     {
         auto* found = m_editor->findChild<Control*>(name);
         if (found == nullptr) {
+            if (const std::optional<int> row = itemRowOf(name)) {
+                scrollToItemRow(*row);
+                found = m_editor->findChild<Control*>(name);
+            }
+        }
+        if (found == nullptr) {
             throw std::runtime_error("no control " + name.toStdString());
         }
         return found;
     }
+    // The row of an item row's control name, e.g. 11 for "txtItemAmount(11)".
+    [[nodiscard]] static std::optional<int> itemRowOf(const QString& name);
+    // Scrolls item row `row` to the top of the viewport, or as far as the
+    // scroll range goes.
+    void scrollToItemRow(int row) const;
     [[nodiscard]] bool hasControl(const QString& name) const;
     [[nodiscard]] QLineEdit* box(const QString& name) const { return control<QLineEdit>(name); }
 

@@ -1,4 +1,4 @@
-// The item rows: built from row 0 on each load, their geometry and scroll
+// The item rows: rebuilt on each load, their geometry and scroll
 // range, names that follow the picked id, ids outside the list, and lists
 // longer than a 16-bit scroll range.
 
@@ -133,7 +133,9 @@ TEST_F(ItemRowsTest, ScrollingMovesTheRowsByValueOnlyWhenReleased)
     EXPECT_EQ(twipsRect(rows()).top, -120);
     scrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(twipsRect(rows()).top, -1320);
-    EXPECT_EQ(rows()->y(), -88);
+    // 88 pixels up: row 4's name box, 99 pixels down the rows, is 11 down the viewport.
+    const auto* viewport = control<QWidget>(QStringLiteral("picItemframe"));
+    EXPECT_EQ(box(QStringLiteral("txtItemName(4)"))->mapTo(viewport, QPoint(0, 0)).y(), -88 + 99);
 
     // Dragging the thumb moves nothing until it is let go.
     scrollBar()->setSliderDown(true);

@@ -324,13 +324,21 @@ TEST_F(HighDpiTest, TwipsStayAndDevicePixelsScale)
     const double factor =
         qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     EXPECT_DOUBLE_EQ(m_editor->devicePixelRatioF(), factor);
+    const auto* viewport = control<QWidget>(QStringLiteral("picItemframe"));
     for (const PlacedControl& placed : kPlaced) {
-        if (QString::fromUtf8(placed.name) == QStringLiteral("picItem")) {
+        const QString name = QString::fromUtf8(placed.name);
+        if (name == QStringLiteral("picItem")) {
             continue; // its height follows the rows
         }
-        const auto* widget = control<QWidget>(QString::fromUtf8(placed.name));
+        const auto* widget = control<QWidget>(name);
         EXPECT_EQ(form::twipsRect(widget), placed.twips) << placed.name;
-        EXPECT_EQ(widget->geometry(), placed.pixels) << placed.name;
+        if (itemRowOf(name)) {
+            // Where the row holder at -30 twips (-2 pixels) puts it in the viewport.
+            EXPECT_EQ(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()), placed.pixels.translated(0, -2))
+                << placed.name;
+        } else {
+            EXPECT_EQ(widget->geometry(), placed.pixels) << placed.name;
+        }
     }
     const TwipsRect row6 = form::twipsRect(box(QStringLiteral("txtItemName(6)")));
     EXPECT_EQ(row6.top, 105 + 6 * 345);

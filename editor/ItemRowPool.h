@@ -1,0 +1,48 @@
+#pragma once
+
+// The item rows are a small pool of row controls over the model: each pool
+// row shows one item row while that row is in view, and rows out of view have
+// no controls. What the user changed is kept by row, apart from the controls.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace karben {
+
+// The four controls of a row, left to right.
+enum class ItemRowPart { List, Name, Caption, Amount };
+inline constexpr int kItemRowParts = 4;
+
+struct ItemRowControls {
+    QComboBox* list = nullptr;   // cboItem
+    QLineEdit* name = nullptr;   // txtItemName
+    QLabel* caption = nullptr;   // lblItem
+    QLineEdit* amount = nullptr; // txtItemAmount
+    int row = -1;                // the item row shown; -1 when hidden
+    // A box may have shown a text too wide for it (see ItemRows.cpp).
+    bool nameWide = false;
+    bool amountWide = false;
+
+    [[nodiscard]] QWidget* part(ItemRowPart which) const;
+};
+
+// An item row's edits; a row without one shows the model.
+struct ItemRowEdit {
+    std::optional<std::int32_t> itemId; // the entry the user picked
+    std::optional<QString> amount;      // the quantity as typed
+};
+
+// A control of an item row, for focus.
+struct ItemRowFocus {
+    int row = 0;
+    ItemRowPart part = ItemRowPart::List;
+};
+
+} // namespace karben

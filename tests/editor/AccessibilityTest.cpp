@@ -2,7 +2,7 @@
 // own that says what it is, captions lead to their boxes, and the empty
 // window says what to do.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -6,6 +6,7 @@
 #include "FaultFixture.h"
 
 #include "savedata/SaveGame.h"
+#include "support/PlainName.h"
 #include "support/SaveExpect.h"
 
 #include <QComboBox>
@@ -275,7 +276,8 @@ TEST_P(ManyCharactersTest, ShowsFiveAndWritesEveryRecordBack)
     expectSavedUnchanged(1, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(BadSaves, ManyCharactersTest, ::testing::Values(6, 100));
+INSTANTIATE_TEST_SUITE_P(BadSaves, ManyCharactersTest, ::testing::Values(6, 100),
+                         [](const auto& info) { return "Characters" + PlainNumber(info.param); });
 
 // ---- a long item list ------------------------------------------------------
 

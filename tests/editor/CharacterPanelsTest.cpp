@@ -1,7 +1,7 @@
 // The character panels and the money box: names from CP949, one panel per
 // character, and more characters than panels.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QGroupBox>
 

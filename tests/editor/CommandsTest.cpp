@@ -1,7 +1,7 @@
 // The menu and the two buttons: opening slots, the missing-file message,
 // re-reading, and what a failed read or write leaves behind.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QComboBox>
 #include <QGroupBox>

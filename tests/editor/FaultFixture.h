@@ -3,7 +3,7 @@
 // What the fault and bad-save tests check after every refused load or save:
 // the message, the window still on the previous load, and the bytes on disk.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // in a process of its own with a font configuration that holds no Korean
 // font (see CMakeLists.txt).
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QFontDatabase>
 

@@ -2,7 +2,8 @@
 // range, names that follow the picked id, ids outside the list, and lists
 // longer than a 16-bit scroll range.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
+#include "support/PlainName.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,7 +5,8 @@
 // the window style's, whose line now runs through its caption.
 // KARBEN_RECORD_GRABS=DIR writes the pictures to DIR instead of comparing.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
+#include "support/PlainName.h"
 
 #include <QDir>
 #include <QImage>
@@ -137,7 +138,8 @@ TEST_P(ItemViewTest, LooksAsBeforeAtEveryScrollValue)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ItemView, ItemViewTest, ::testing::Values(1, 7, 101, 200));
+INSTANTIATE_TEST_SUITE_P(ItemView, ItemViewTest, ::testing::Values(1, 7, 101, 200),
+                         [](const auto& info) { return "Items" + PlainNumber(info.param); });
 
 } // namespace
 } // namespace karben::test

@@ -2,7 +2,7 @@
 // Ctrl+1 to Ctrl+6 open the slots, F5 reads again, Ctrl+S saves, F10 opens
 // the menu.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QApplication>
 #include <QMenu>

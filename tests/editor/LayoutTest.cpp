@@ -1,7 +1,7 @@
 // The window's layout: twips rectangles and their pixels, captions, fonts,
 // colours, the frame, the menu and the tab order.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 #include "editor/WindowStyle.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // at their offsets and nowhere else, and a refused value stops the save
 // before the file is touched.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QComboBox>
 

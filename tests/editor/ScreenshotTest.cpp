@@ -1,7 +1,7 @@
 // The loaded window as a picture: the panels must be drawn, not a blank
 // window. The picture is kept for the README.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 #include "tools/DemoGame.h"
 
 #include <QImage>

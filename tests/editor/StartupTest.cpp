@@ -1,7 +1,7 @@
 // The Load event: with the item table the window opens in its design state,
 // without it a message is shown and the window never is.
 
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // into the program.
 
 #include "editor/Translation.h"
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "savedata/LayoutStream.h"
 #include "savedata/SaveGame.h"
 
+#include "support/PlainName.h"
 #include "support/SaveBytes.h"
 #include "support/SaveExpect.h"
 
@@ -147,7 +148,8 @@ TEST_P(SaveShapes, EveryShortenedCopyIsRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, SaveShapes, ::testing::ValuesIn(kShapes));
+INSTANTIATE_TEST_SUITE_P(Shapes, SaveShapes, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return test::PlainName(info.param.label); });
 
 TEST(ParseSaveGame, MoneyIsTheInt32AtOffset97LeastSignificantFirst)
 {

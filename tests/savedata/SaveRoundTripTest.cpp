@@ -1,5 +1,6 @@
 #include "savedata/SaveFile.h"
 
+#include "support/PlainName.h"
 #include "support/SaveBytes.h"
 #include "support/SaveExpect.h"
 #include "support/TempGameDir.h"
@@ -115,7 +116,8 @@ TEST_P(SaveRoundTrip, EditingEveryShownValueChangesOnlyItsOwnBytes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, SaveRoundTrip, ::testing::ValuesIn(kShapes));
+INSTANTIATE_TEST_SUITE_P(Shapes, SaveRoundTrip, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return test::PlainName(info.param.label); });
 
 } // namespace
 } // namespace karben

@@ -1,5 +1,7 @@
 #include "textconv/NumberText.h"
 
+#include "support/PlainName.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +26,13 @@ struct ParseCase {
 void PrintTo(const ParseCase& c, std::ostream* out)
 {
     *out << '"' << c.text << "\" -> " << (c.expected ? std::to_string(*c.expected) : std::string("refused"));
+}
+
+// The row's place and its text: "1 000" in row 2 is Row2_1_000.
+std::string CaseName(const ::testing::TestParamInfo<ParseCase>& info)
+{
+    const std::string text = test::PlainName(info.param.text.substr(0, 24));
+    return "Row" + std::to_string(info.index) + (text.empty() ? "" : "_" + text);
 }
 
 class TextToNumberTable : public ::testing::TestWithParam<ParseCase> {};
@@ -62,13 +71,13 @@ const std::vector<ParseCase> kDocumentedRows = {
     {"-2147483649", std::nullopt},
     {"1E10", std::nullopt},
 };
-INSTANTIATE_TEST_SUITE_P(DocumentedRows, TextToNumberTable, ::testing::ValuesIn(kDocumentedRows));
+INSTANTIATE_TEST_SUITE_P(DocumentedRows, TextToNumberTable, ::testing::ValuesIn(kDocumentedRows), CaseName);
 
 const std::vector<ParseCase> kBlanksAndSigns = {
     {"\t42\n", 42}, {"- 7", -7}, {"1 2 3 4abc", 1234}, {" 1 . 5 ", 2}, {"-0", 0}, {"-0.5", 0},   {"+", 0},
     {"-", 0},       {".", 0},    {"--5", 0},           {"1.2.3", 1},   {"5.", 5}, {"1.E2", 100}, {"7-3", 7},
 };
-INSTANTIATE_TEST_SUITE_P(BlanksAndSigns, TextToNumberTable, ::testing::ValuesIn(kBlanksAndSigns));
+INSTANTIATE_TEST_SUITE_P(BlanksAndSigns, TextToNumberTable, ::testing::ValuesIn(kBlanksAndSigns), CaseName);
 
 // Halves go to the even neighbour everywhere, not only near zero; adding 0.5
 // and truncating gets most of these wrong.
@@ -86,7 +95,7 @@ const std::vector<ParseCase> kRounding = {
     {"-2147483648.4", kMin},
     {"-2147483648.6", std::nullopt},
 };
-INSTANTIATE_TEST_SUITE_P(Rounding, TextToNumberTable, ::testing::ValuesIn(kRounding));
+INSTANTIATE_TEST_SUITE_P(Rounding, TextToNumberTable, ::testing::ValuesIn(kRounding), CaseName);
 
 const std::vector<ParseCase> kExponents = {
     {"1e3", 1000},
@@ -102,7 +111,7 @@ const std::vector<ParseCase> kExponents = {
     {"1E400", std::nullopt}, // beyond double
     {"1E-400", 0},
 };
-INSTANTIATE_TEST_SUITE_P(Exponents, TextToNumberTable, ::testing::ValuesIn(kExponents));
+INSTANTIATE_TEST_SUITE_P(Exponents, TextToNumberTable, ::testing::ValuesIn(kExponents), CaseName);
 
 // Up to FFFF a value is 16-bit two's complement, above it 32-bit; above
 // FFFFFFFF there is no Int32 to give, so the text is refused.
@@ -127,7 +136,7 @@ const std::vector<ParseCase> kHexAndOctal = {
     {"&H1G", 1},
     {"&O18", 1},
 };
-INSTANTIATE_TEST_SUITE_P(HexAndOctal, TextToNumberTable, ::testing::ValuesIn(kHexAndOctal));
+INSTANTIATE_TEST_SUITE_P(HexAndOctal, TextToNumberTable, ::testing::ValuesIn(kHexAndOctal), CaseName);
 
 struct TextCase {
     std::int64_t value;

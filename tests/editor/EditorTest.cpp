@@ -1,4 +1,4 @@
-#include "EditorFixture.h"
+#include "EditorTest.h"
 
 #include <QAction>
 #include <QComboBox>

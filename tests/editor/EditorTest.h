@@ -3,7 +3,7 @@
 // One fresh game folder and one fresh window per test, with every message
 // box caught instead of shown.
 
-#include "SaveFixture.h"
+#include "SaveBuilders.h"
 #include "editor/FormLayer.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"

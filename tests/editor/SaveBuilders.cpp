@@ -1,4 +1,4 @@
-#include "SaveFixture.h"
+#include "SaveBuilders.h"
 
 namespace karben::test {
 

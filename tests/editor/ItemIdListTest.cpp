@@ -1,0 +1,201 @@
+// The id lists of the item rows: every id fits the closed list on every
+// style and scale, and the wheel changes no value by accident and scrolls
+// the panel instead.
+
+#include "editor/ItemIdList.h"
+#include "EditorTest.h"
+#include "editor/WindowStyle.h"
+#include "tools/Cp949.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
+#include <QStyleFactory>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace karben::test {
+namespace {
+
+std::string Cp949(const char* utf8)
+{
+    return demo::EncodeCp949(utf8).value();
+}
+
+class ItemIdListTest : public EditorTest {
+protected:
+    // Item 17 "철 검", 18 "철 방패", 40 "강철 검"; the others "Item N".
+    BuiltSave openItems(std::vector<ItemContents> items)
+    {
+        m_dir.writeFile("data/item.itm",
+                        BuildItemTable({{17, Cp949("철 검")}, {18, Cp949("철 방패")}, {40, Cp949("강철 검")}}));
+        BuiltSave built = BuildSaveFile(MakeContents(std::move(items), {Character("A", 1)}, 8));
+        writeSave(1, built.bytes);
+        startEditor(false);
+        openSlot(1);
+        EXPECT_TRUE(takeMessages().empty());
+        m_editor->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_editor.get()));
+        return built;
+    }
+    [[nodiscard]] ItemIdList* list(int row) const
+    {
+        return qobject_cast<ItemIdList*>(control<QComboBox>(QStringLiteral("cboItem(%1)").arg(row)));
+    }
+    [[nodiscard]] QScrollBar* scrollBar() const { return control<QScrollBar>(QStringLiteral("VScroll1")); }
+    [[nodiscard]] static std::size_t idAt(const BuiltSave& built, int row)
+    {
+        return built.offsets.items + 8 * static_cast<std::size_t>(row);
+    }
+};
+
+// ---- the closed list --------------------------------------------------------
+
+// The pixels of `picture` that differ from `blank`, as a rectangle.
+QRect Ink(const QImage& picture, const QImage& blank)
+{
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != blank.pixel(x, y)) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+QRect DeviceRect(const QRect& rect, qreal scale)
+{
+    return QRectF(QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale).toAlignedRect();
+}
+
+// Runs once more under QT_SCALE_FACTOR=1.5 (see CMakeLists.txt).
+class HighDpiItemIdTest : public ItemIdListTest {};
+
+// Every id from 0 to 135 in a closed list of the layout's width, with the
+// window's style and with each installed style under it: the text's width
+// fits the style's text rectangle, and what is painted of it stays inside
+// that rectangle, clear of its edge where the text would be cut.
+TEST_F(HighDpiItemIdTest, EveryIdFitsItsClosedListOnEveryStyle)
+{
+    openItems(NumberedItems(1));
+    ItemIdList* const shown = list(0);
+    ASSERT_EQ(shown->size(), QSize(47, 20));
+    const qreal scale = shown->devicePixelRatioF();
+
+    std::vector<std::unique_ptr<QStyle>> styles;
+    std::vector<QStyle*> tried = {shown->style()};
+    for (const QString& key : QStyleFactory::keys()) {
+        tried.push_back(styles.emplace_back(std::make_unique<WindowStyle>(key)).get());
+    }
+    for (QStyle* style : tried) {
+        shown->setStyle(style);
+        const auto* proxy = qobject_cast<const QProxyStyle*>(style);
+        const std::string name = (proxy != nullptr ? proxy->baseStyle() : style)->name().toStdString();
+        shown->setCurrentIndex(-1);
+        const QImage blank = shown->grab().toImage();
+        for (int id = 0; id < 136; ++id) {
+            shown->setCurrentIndex(id);
+            QStyleOptionComboBox option;
+            shown->initStyleOption(&option);
+            ASSERT_EQ(option.currentText, QString::number(id));
+            const QRect text = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, shown);
+            const QRect arrow = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, shown);
+            // The label keeps a pixel from either side of its rectangle.
+            EXPECT_LE(shown->fontMetrics().horizontalAdvance(option.currentText) + 2, text.width())
+                << name << ", id " << id;
+            EXPECT_FALSE(text.intersects(arrow)) << name << ", id " << id;
+
+            const QRect ink = Ink(shown->grab().toImage(), blank);
+            const QRect room = DeviceRect(text, scale);
+            ASSERT_FALSE(ink.isEmpty()) << name << ", id " << id;
+            EXPECT_TRUE(room.adjusted(0, 0, -1, 0).contains(ink))
+                << name << ", id " << id << ": ink " << ink.left() << " to " << ink.right() << ", room " << room.left()
+                << " to " << room.right();
+        }
+    }
+    shown->setStyle(nullptr);
+}
+
+// ---- the wheel ----------------------------------------------------------------
+
+// One notch down over `point` of `target`, as a real wheel sends it: to the
+// window, which gives it to the widget under the pointer, and spontaneous, so
+// Qt passes it on from a widget that ignores it.
+void WheelOver(QWidget* target, QPoint point)
+{
+    QWidget* const window = target->window();
+    QWheelEvent wheel(QPointF(target->mapTo(window, point)), QPointF(target->mapToGlobal(point)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    // As QTest sends its key events: sendEvent would make it not spontaneous.
+    qApp->notify(window->windowHandle(), &wheel);
+}
+
+struct WheelCase {
+    const char* over;
+    bool atLeftEdge; // a point left of the row's controls, on the rows' own background
+};
+
+void PrintTo(const WheelCase& wheel, std::ostream* out)
+{
+    *out << wheel.over;
+}
+
+class WheelTest : public ItemIdListTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelTest, ScrollsThePanelAndChangesNoValue)
+{
+    const BuiltSave built = openItems(NumberedItems(30));
+    box(QStringLiteral("Text1"))->setFocus();
+    auto* const target = control<QWidget>(QString::fromUtf8(GetParam().over));
+    const QPoint point = GetParam().atLeftEdge ? QPoint(2, target->height() / 2) : target->rect().center();
+    std::vector<int> picks;
+    for (int row = 0; row < 8; ++row) {
+        picks.push_back(list(row)->currentIndex());
+    }
+
+    WheelOver(target, point);
+    // The scroll bar's own steps: so many lines of its arrow step.
+    EXPECT_EQ(scrollBar()->value(), QApplication::wheelScrollLines() * 120);
+    EXPECT_EQ(QApplication::focusWidget(), box(QStringLiteral("Text1")));
+    scrollToItemRow(0);
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(list(row)->currentIndex(), picks[static_cast<std::size_t>(row)]) << row;
+    }
+    clickSave();
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(readSave(1), built.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemRows, WheelTest,
+                         ::testing::Values(WheelCase{"cboItem(2)", false}, WheelCase{"txtItemName(2)", false},
+                                           WheelCase{"lblItem(2)", false}, WheelCase{"txtItemAmount(2)", false},
+                                           WheelCase{"picItem", true}, WheelCase{"VScroll1", false}),
+                         [](const auto& info) {
+                             QString name = QString::fromUtf8(info.param.over);
+                             name.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+                             return name.toStdString();
+                         });
+
+// The list the player works in keeps Qt's wheel: it picks the next entry.
+TEST_F(ItemIdListTest, TheFocusedListTakesTheWheel)
+{
+    openItems(NumberedItems(30));
+    list(2)->setFocus();
+    WheelOver(list(2), list(2)->rect().center());
+    EXPECT_EQ(list(2)->currentIndex(), 3);
+    EXPECT_EQ(box(QStringLiteral("txtItemName(2)"))->text(), QStringLiteral("Item 3"));
+    EXPECT_EQ(scrollBar()->value(), 0);
+}
+
+} // namespace
+} // namespace karben::test

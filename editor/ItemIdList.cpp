@@ -1,7 +1,9 @@
 #include "editor/ItemIdList.h"
 
-#include <QAbstractItemView>
+#include "editor/ItemFinder.h"
+
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 namespace karben {
@@ -27,7 +29,7 @@ public:
     {
         QAccessible::State shown = QAccessibleWidget::state();
         shown.expandable = true;
-        shown.expanded = list()->view()->isVisible();
+        shown.expanded = list()->finder() != nullptr && list()->finder()->isVisible();
         return shown;
     }
 
@@ -88,6 +90,66 @@ void ItemIdList::setPlace(const QString& place, const QString& unselected)
     m_place = place;
     m_unselected = unselected;
     updateAccessibleName();
+}
+
+QString ItemIdList::entryText(int index) const
+{
+    const QString id = itemText(index);
+    const QString name = m_nameLookup ? m_nameLookup(index) : QString();
+    return name.isEmpty() ? id : id + QStringLiteral("  ") + name;
+}
+
+void ItemIdList::showPopup()
+{
+    openFinder({});
+}
+
+void ItemIdList::hidePopup()
+{
+    if (m_finder != nullptr) {
+        m_finder->hide();
+    }
+    QComboBox::hidePopup();
+}
+
+void ItemIdList::openFinder(const QString& typed)
+{
+    if (count() == 0) {
+        return;
+    }
+    if (m_finder == nullptr) {
+        m_finder = new ItemFinder(this);
+        connect(m_finder, &ItemFinder::picked, this, &ItemIdList::pick);
+    }
+    QStringList entries;
+    entries.reserve(count());
+    for (int index = 0; index < count(); ++index) {
+        entries << entryText(index);
+    }
+    m_finder->open(entries, currentIndex(), typed, this);
+}
+
+void ItemIdList::pick(int index)
+{
+    // As a pick from Qt's own drop-down: the selection, then the activation,
+    // which comes even for the entry that was already selected.
+    setCurrentIndex(index);
+    emit activated(index);
+    emit textActivated(itemText(index));
+}
+
+void ItemIdList::keyPressEvent(QKeyEvent* event)
+{
+    // Typed text looks for an item: the drop-down opens with it in its
+    // search box. The arrows, Home, End and the page keys keep picking.
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()) {
+        openFinder(text);
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void ItemIdList::wheelEvent(QWheelEvent* event)

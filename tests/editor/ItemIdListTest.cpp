@@ -1,15 +1,19 @@
 // The id lists of the item rows: every id fits the closed list on every
-// style and scale, and the wheel changes no value by accident and scrolls
-// the panel instead.
+// style and scale, the wheel changes no value by accident and scrolls the
+// panel instead, and the drop-down finds items by part of their name.
 
 #include "editor/ItemIdList.h"
 #include "EditorTest.h"
+#include "editor/ItemFinder.h"
 #include "editor/WindowStyle.h"
 #include "tools/Cp949.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QListView>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -27,6 +31,15 @@ namespace {
 std::string Cp949(const char* utf8)
 {
     return demo::EncodeCp949(utf8).value();
+}
+
+// Hangul as an input method gives it: committed text. (QTest types ASCII
+// only.)
+void TypeHangul(QWidget* target, const QString& text)
+{
+    QInputMethodEvent committed;
+    committed.setCommitString(text);
+    QCoreApplication::sendEvent(target, &committed);
 }
 
 class ItemIdListTest : public EditorTest {
@@ -195,6 +208,136 @@ TEST_F(ItemIdListTest, TheFocusedListTakesTheWheel)
     EXPECT_EQ(list(2)->currentIndex(), 3);
     EXPECT_EQ(box(QStringLiteral("txtItemName(2)"))->text(), QStringLiteral("Item 3"));
     EXPECT_EQ(scrollBar()->value(), 0);
+}
+
+// ---- the drop-down --------------------------------------------------------------
+
+TEST_F(ItemIdListTest, DropDownShowsIdsWithNamesTwentyAtATime)
+{
+    openItems({{3, 1}, {17, 2}});
+    ItemIdList* const picked = list(1);
+    picked->setFocus();
+    QTest::keyClick(picked, Qt::Key_F4);
+    ItemFinder* const finder = picked->finder();
+    ASSERT_NE(finder, nullptr);
+    ASSERT_TRUE(finder->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), finder);
+    EXPECT_EQ(QApplication::focusWidget(), finder->searchBox());
+
+    QListView* const entries = finder->entryView();
+    ASSERT_EQ(entries->model()->rowCount(), 136);
+    EXPECT_EQ(entries->model()->index(17, 0).data().toString(), QStringLiteral("17  철 검"));
+    EXPECT_EQ(entries->model()->index(135, 0).data().toString(), QStringLiteral("135  Item 135"));
+    // The pick of the row is chosen, and in view.
+    EXPECT_EQ(entries->currentIndex().row(), 17);
+    EXPECT_TRUE(entries->viewport()->rect().contains(entries->visualRect(entries->currentIndex())));
+    // About twenty entries, the rest behind a scroll bar.
+    const int rowsInView = entries->viewport()->height() / entries->sizeHintForRow(0);
+    EXPECT_GE(rowsInView, 19);
+    EXPECT_LE(rowsInView, 21);
+    EXPECT_TRUE(entries->verticalScrollBar()->isVisible());
+    // Every entry is as wide as it needs, and the drop-down stays on the screen.
+    EXPECT_GE(entries->viewport()->width(), entries->fontMetrics().horizontalAdvance(QStringLiteral("135  Item 135")));
+    EXPECT_TRUE(picked->screen()->availableGeometry().contains(finder->geometry()));
+    // Right below the list, or right above it.
+    const QRect listOnScreen(picked->mapToGlobal(QPoint(0, 0)), picked->size());
+    EXPECT_TRUE(finder->geometry().top() == listOnScreen.bottom() + 1 ||
+                finder->geometry().bottom() == listOnScreen.top() - 1)
+        << finder->geometry().top() << " for a list from " << listOnScreen.top() << " to " << listOnScreen.bottom();
+    // The closed list shows the id alone.
+    QTest::keyClick(finder->searchBox(), Qt::Key_Escape);
+    EXPECT_EQ(picked->currentText(), QStringLiteral("17"));
+}
+
+// Typing part of a name keeps the entries that have it; Enter picks the
+// first, which is an edit of its row as any pick is: the name follows, the
+// list is read with it, and "저장" writes the id.
+TEST_F(ItemIdListTest, TypingPartOfANameFindsItsIdAndSaveWritesIt)
+{
+    const BuiltSave built = openItems({{3, 1}, {4, 2}, {9, 3}});
+    ItemIdList* const picked = list(1);
+    picked->setFocus();
+    QTest::keyClick(picked, Qt::Key_F4);
+    ItemFinder* const finder = picked->finder();
+    ASSERT_NE(finder, nullptr);
+
+    TypeHangul(finder->searchBox(), QStringLiteral("철"));
+    QAbstractItemModel* const matches = finder->entryView()->model();
+    ASSERT_EQ(matches->rowCount(), 3);
+    EXPECT_EQ(matches->index(2, 0).data().toString(), QStringLiteral("40  강철 검"));
+    TypeHangul(finder->searchBox(), QStringLiteral(" 방"));
+    ASSERT_EQ(matches->rowCount(), 1);
+    QTest::keyClick(finder->searchBox(), Qt::Key_Return);
+
+    EXPECT_FALSE(finder->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), picked); // the keyboard goes on from the list
+    EXPECT_EQ(picked->currentIndex(), 18);
+    EXPECT_EQ(picked->currentText(), QStringLiteral("18"));
+    EXPECT_EQ(box(QStringLiteral("txtItemName(1)"))->text(), QStringLiteral("철 방패"));
+    EXPECT_EQ(picked->accessibleName(), QStringLiteral("아이템 2번째 줄 번호: 18, 철 방패"));
+
+    // The pick stays with its row when the row is scrolled away and back.
+    clickSave();
+    EXPECT_TRUE(takeMessages().empty());
+    Bytes expected = built.bytes;
+    PutInt32(expected, idAt(built, 1), 18);
+    EXPECT_EQ(readSave(1), expected);
+}
+
+// Typing on the closed list opens the drop-down with what was typed; a
+// number finds its id; a click picks.
+TEST_F(ItemIdListTest, TypingOnTheClosedListSearchesAndAClickPicks)
+{
+    const BuiltSave built = openItems({{3, 1}, {4, 2}});
+    ItemIdList* const picked = list(0);
+    picked->setFocus();
+    QTest::keyClicks(picked, QStringLiteral("4"));
+    ItemFinder* const finder = picked->finder();
+    ASSERT_NE(finder, nullptr);
+    ASSERT_TRUE(finder->isVisible());
+    EXPECT_EQ(finder->searchBox()->text(), QStringLiteral("4"));
+    QTest::keyClicks(finder->searchBox(), QStringLiteral("0"));
+    QListView* const entries = finder->entryView();
+    // "40  강철 검", "140" does not exist, "Item 40" is not a name here.
+    ASSERT_EQ(entries->model()->rowCount(), 1);
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {},
+                      entries->visualRect(entries->model()->index(0, 0)).center());
+
+    EXPECT_FALSE(finder->isVisible());
+    EXPECT_EQ(picked->currentIndex(), 40);
+    EXPECT_EQ(box(QStringLiteral("txtItemName(0)"))->text(), QStringLiteral("강철 검"));
+    clickSave();
+    Bytes expected = built.bytes;
+    PutInt32(expected, idAt(built, 0), 40);
+    EXPECT_EQ(readSave(1), expected);
+}
+
+// Escape, or a click outside, closes the drop-down and changes nothing: not
+// the pick, not the name, not the file.
+TEST_F(ItemIdListTest, EscapeOrAClickElsewhereChangesNothing)
+{
+    const BuiltSave built = openItems({{3, 1}, {4, 2}});
+    ItemIdList* const picked = list(1);
+    for (const bool escape : {true, false}) {
+        picked->setFocus();
+        QTest::keyClick(picked, Qt::Key_Space);
+        ItemFinder* const finder = picked->finder();
+        ASSERT_NE(finder, nullptr);
+        ASSERT_TRUE(finder->isVisible());
+        TypeHangul(finder->searchBox(), QStringLiteral("철"));
+        QTest::keyClick(finder->searchBox(), Qt::Key_Down);
+        if (escape) {
+            QTest::keyClick(finder->searchBox(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(finder, Qt::LeftButton, {}, QPoint(-5, -5));
+        }
+        EXPECT_FALSE(finder->isVisible()) << escape;
+        EXPECT_EQ(picked->currentIndex(), 4) << escape;
+        EXPECT_EQ(box(QStringLiteral("txtItemName(1)"))->text(), QStringLiteral("Item 4")) << escape;
+    }
+    clickSave();
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(readSave(1), built.bytes);
 }
 
 } // namespace

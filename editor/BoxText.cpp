@@ -6,6 +6,28 @@
 
 namespace karben {
 
+namespace {
+
+// More than a screenful of boxes helps nobody decide.
+constexpr int kMisreadListed = 20;
+// A pasted page shows its start only.
+constexpr int kTextShown = 40;
+
+QString shortened(const QString& text)
+{
+    if (text.size() <= kTextShown) {
+        return text;
+    }
+    int cut = kTextShown - 1;
+    // Never half a surrogate pair.
+    if (text.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return text.left(cut) + QStringLiteral("…");
+}
+
+} // namespace
+
 QString numberText(std::int64_t value)
 {
     return QString::fromStdString(NumberToText(value));
@@ -28,6 +50,38 @@ QString refusedNumberMessage(const QString& box, const QString& text)
     return QStringLiteral("저장하지 않았습니다: %1 칸의 \"%2\"은(는) -2147483648부터 2147483647까지의 정수로 "
                           "바꿀 수 없습니다. 값을 고친 뒤 다시 저장하세요. 파일은 바뀌지 않았습니다.")
         .arg(box, text);
+}
+
+bool spellsNumber(const QString& text, std::int32_t number)
+{
+    // The blanks TextToNumber skips: space, tab and line feed, nothing else.
+    QString spelt = text;
+    spelt.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
+    return spelt == numberText(number);
+}
+
+std::optional<std::int32_t> BoxReading::take(const QString& box, const QString& text)
+{
+    const std::optional<std::int32_t> number = boxNumber(text);
+    if (!number) {
+        m_refusal = refusedNumberMessage(box, text);
+        return std::nullopt;
+    }
+    if (!spellsNumber(text, *number)) {
+        m_misread << QStringLiteral("%1: \"%2\" → %3").arg(box, shortened(text), numberText(*number));
+    }
+    return number;
+}
+
+QString misreadNumbersQuestion(const QStringList& misread)
+{
+    QStringList lines{QStringLiteral("다음 칸은 적힌 글자와 다른 값으로 저장됩니다:")};
+    lines << misread.mid(0, kMisreadListed);
+    if (misread.size() > kMisreadListed) {
+        lines << QStringLiteral("외 %1칸").arg(misread.size() - kMisreadListed);
+    }
+    lines << QString() << QStringLiteral("이대로 저장할까요?");
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace karben

@@ -26,6 +26,8 @@ class QStringListModel;
 
 namespace karben {
 
+class BoxReading;
+
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
 // item rows in ItemRows.cpp and their focus in ItemRowFocus.cpp; messages and
@@ -77,21 +79,24 @@ private:
     // StartupCommands.cpp
     void warnIfNoHangulFont();
     void LoadSaveFile(const std::string& file);
-    void WriteSaveFile();
+    // True when the file now holds the window's values; false when a value
+    // was refused, the player said No to a question or the write failed.
+    [[nodiscard]] bool WriteSaveFile();
     void showMissingSaveFile(const std::string& file);
 
     // CharacterPanels.cpp: the show step and the collect step. The collect
-    // steps return the message for a refused box, or an empty text.
+    // steps take every box through `reading` and return false at the first
+    // refused one.
     void showCharacterPanels();
     // Accessible names of panel i's ten boxes: the character, the caption and,
     // where a caption appears twice, its place.
     void nameValueBoxes(int panel, const QString& characterName);
-    [[nodiscard]] QString collectCharacterPanels(SaveGame& game) const;
+    [[nodiscard]] bool collectCharacterPanels(SaveGame& game, BoxReading& reading) const;
 
     // ItemRows.cpp
     void ClearItemRows();
     void BuildItemRows();
-    [[nodiscard]] QString CollectItemRows(SaveGame& game) const;
+    [[nodiscard]] bool CollectItemRows(SaveGame& game, BoxReading& reading) const;
     // The pool: which rows are in view, which pool row shows each, and the
     // one place where a pool row is filled for an item row (fillItemRow:
     // object and accessible names, selection, name and quantity).

@@ -103,7 +103,7 @@ void KarbenEditor::onCommand1Click()
 
 void KarbenEditor::onCommand2Click()
 {
-    WriteSaveFile();
+    (void)WriteSaveFile();
 }
 
 void KarbenEditor::showMissingSaveFile(const std::string& file)
@@ -144,18 +144,23 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     }
 }
 
-void KarbenEditor::WriteSaveFile()
+bool KarbenEditor::WriteSaveFile()
 {
     // Every value is taken before the file is opened; a refused box stops the
     // save with the model and the file as they were.
     SaveGame collected = m_saveGame;
-    QString refusal = collectCharacterPanels(collected);
-    if (refusal.isEmpty()) {
-        refusal = CollectItemRows(collected);
+    BoxReading reading;
+    if (!collectCharacterPanels(collected, reading) || !CollectItemRows(collected, reading)) {
+        showMessage(this, reading.refusal());
+        return false;
     }
-    if (!refusal.isEmpty()) {
-        showMessage(this, refusal);
-        return;
+    // Texts such as "1,000,000" (1) or "abc" (0) are taken by the old rule;
+    // the player says whether that is meant before anything is written.
+    if (!reading.misread().isEmpty()) {
+        const Question misread{misreadNumbersQuestion(reading.misread()), {Answer::Yes, Answer::No}, Answer::No};
+        if (ask(this, misread) != Answer::Yes) {
+            return false;
+        }
     }
 
     // The model stays as loaded until the file holds the new one: it is what
@@ -169,15 +174,16 @@ void KarbenEditor::WriteSaveFile()
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
         if (ask(this, overwrite) != Answer::Yes) {
-            return;
+            return false;
         }
         written = WriteSaveStep(m_currentFile, collected, m_saveGame, IfChangedOnDisk::Overwrite);
     }
     if (!written) {
         showMessage(this, fromCore(written.message));
-        return;
+        return false;
     }
     m_saveGame = std::move(collected);
+    return true;
 }
 
 } // namespace karben

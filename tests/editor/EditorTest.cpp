@@ -1,11 +1,15 @@
 #include "EditorTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace karben::test {
 
@@ -110,6 +114,12 @@ void EditorTest::typeInto(const QString& boxName, const QString& text)
     target->selectAll();
     if (text.isEmpty()) {
         QTest::keyClick(target, Qt::Key_Delete);
+    } else if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; })) {
+        // Keys exist for ASCII only; the rest comes as an input method
+        // commits it (Hangul, full-width digits).
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(target, &commit);
     } else {
         QTest::keyClicks(target, text);
     }

@@ -384,12 +384,14 @@ void KarbenEditor::onCboItemClick(int row)
     const QString name = itemNameText(*controls);
     controls->name->setText(name);
     controls->nameWide = controls->nameWide || mayNotFit(controls->name, name);
+    showTitle();
 }
 
 void KarbenEditor::onItemAmountEdit(int row, const QString& text)
 {
     if (row >= 0) {
         m_itemEdits[row].amount = text;
+        showTitle();
     }
 }
 

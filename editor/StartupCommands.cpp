@@ -87,6 +87,9 @@ void KarbenEditor::onMnuOpenFileClick(int index)
         showMissingSaveFile(file);
         return;
     }
+    if (!mayDropEdits()) {
+        return;
+    }
     LoadSaveFile(file);
 }
 
@@ -125,7 +128,8 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     BuildItemRows();
     showCharacterPanels();
 
-    setWindowTitle(QString::fromUtf8(kLoadedTitlePrefix) + fromCore(m_currentFile) + QLatin1Char(']'));
+    // What the load shows is what later edits are told by; this sets the title.
+    rememberShownTexts();
     m_label1.at(controls::kMoneyLabel)->show();
     m_text1->show();
     // A negative count has no rows either.
@@ -142,6 +146,18 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
                         .arg(panels)
                         .arg(m_saveGame.CharacterCount - panels));
     }
+}
+
+void KarbenEditor::showTitle()
+{
+    if (m_currentFile.empty()) {
+        return;
+    }
+    QString title = QString::fromUtf8(kLoadedTitlePrefix) + fromCore(m_currentFile) + QLatin1Char(']');
+    if (hasUnsavedEdits()) {
+        title += QLatin1Char('*');
+    }
+    setWindowTitle(title);
 }
 
 bool KarbenEditor::WriteSaveFile()
@@ -183,6 +199,8 @@ bool KarbenEditor::WriteSaveFile()
         return false;
     }
     m_saveGame = std::move(collected);
+    // The boxes keep what was typed, and that is now what is saved.
+    rememberShownTexts();
     return true;
 }
 

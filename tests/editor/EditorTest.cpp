@@ -18,6 +18,12 @@ QString SlotName(int slot)
     return QStringLiteral("Save.%1").arg(slot, 3, 10, QLatin1Char('0'));
 }
 
+QString LoadedTitle(int slot, bool edited)
+{
+    return QStringLiteral("카르벤 에디터 by 하랑소 [%1]%2")
+        .arg(SlotName(slot), edited ? QStringLiteral("*") : QString());
+}
+
 EditorTest::EditorTest()
 {
     m_previousSink = setMessageSink([this](QWidget*, const QString& text, const QString& title) {

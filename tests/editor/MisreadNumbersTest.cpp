@@ -86,13 +86,14 @@ TEST_P(ReadCaseTest, AsksWhenTheTextIsNotThePlainNumberAndNoWritesNothing)
         EXPECT_TRUE(
             questions[0].text.contains(QStringLiteral("\n%1: \"%2\" → %3\n").arg(named, typed).arg(read.stored)))
             << questions[0].text.toStdString();
-        // No: the file, the model and the box as they were.
+        // No: the file, the model, the box and the mark as they were.
         EXPECT_TRUE(takeMessages().empty());
         EXPECT_EQ(readSave(1), built.bytes);
         EXPECT_EQ(m_editor->saveGame().Header.Money, 777);
         EXPECT_EQ(m_editor->saveGame().Characters[1].Stats.Values[1], 21);
         EXPECT_EQ(m_editor->saveGame().Items[2].Amount, 60);
         EXPECT_EQ(box(boxName)->text(), typed);
+        EXPECT_EQ(title(), LoadedTitle(1, true));
         answerNext(Answer::Yes);
     }
     clickSave();

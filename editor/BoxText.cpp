@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <string>
+
 namespace karben {
 
 namespace {
@@ -54,23 +56,25 @@ QString refusedNumberMessage(const QString& box, const QString& text)
 
 bool spellsNumber(const QString& text, std::int32_t number)
 {
-    // The blanks TextToNumber skips: space, tab and line feed, nothing else.
-    QString spelt = text;
-    spelt.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
-    return spelt == numberText(number);
+    // Compared in place, every box at every save: no copy of the text.
+    const std::string spelt = NumberToText(number);
+    std::size_t next = 0;
+    for (const QChar c : text) {
+        // The blanks TextToNumber skips: space, tab and line feed, nothing else.
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            continue;
+        }
+        if (next == spelt.size() || c != QLatin1Char(spelt[next])) {
+            return false;
+        }
+        ++next;
+    }
+    return next == spelt.size();
 }
 
-std::optional<std::int32_t> BoxReading::take(const QString& box, const QString& text)
+void BoxReading::noteMisread(const QString& box, const QString& text, std::int32_t number)
 {
-    const std::optional<std::int32_t> number = boxNumber(text);
-    if (!number) {
-        m_refusal = refusedNumberMessage(box, text);
-        return std::nullopt;
-    }
-    if (!spellsNumber(text, *number)) {
-        m_misread << QStringLiteral("%1: \"%2\" → %3").arg(box, shortened(text), numberText(*number));
-    }
-    return number;
+    m_misread << QStringLiteral("%1: \"%2\" → %3").arg(box, shortened(text), numberText(number));
 }
 
 QString misreadNumbersQuestion(const QStringList& misread)

@@ -35,14 +35,27 @@ void setBoxText(QLineEdit* box, const QString& text);
 class BoxReading {
 public:
     // The number `text` stores; empty when it is refused, and refusal() then
-    // says so, naming `box` as refusedNumberMessage does.
-    [[nodiscard]] std::optional<std::int32_t> take(const QString& box, const QString& text);
+    // says so, naming the box as refusedNumberMessage does. `boxName()` gives
+    // that name; it is asked for only when the box is refused or noted.
+    template <class BoxName>
+    [[nodiscard]] std::optional<std::int32_t> take(const QString& text, BoxName&& boxName)
+    {
+        const std::optional<std::int32_t> number = boxNumber(text);
+        if (!number) {
+            m_refusal = refusedNumberMessage(boxName(), text);
+        } else if (!spellsNumber(text, *number)) {
+            noteMisread(boxName(), text, *number);
+        }
+        return number;
+    }
 
     [[nodiscard]] const QString& refusal() const { return m_refusal; }
     // `"소지금": "1,000,000" → 1`, one a box, in the order they were taken.
     [[nodiscard]] const QStringList& misread() const { return m_misread; }
 
 private:
+    void noteMisread(const QString& box, const QString& text, std::int32_t number);
+
     QString m_refusal;
     QStringList m_misread;
 };

@@ -187,8 +187,8 @@ bool KarbenEditor::CollectItemRows(SaveGame& game, BoxReading& reading) const
             entry.ItemId = *edit.itemId;
         }
         if (edit.amount) {
-            const std::optional<std::int32_t> amount =
-                reading.take(QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1), *edit.amount);
+            const std::optional<std::int32_t> amount = reading.take(
+                *edit.amount, [row = row] { return QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1); });
             if (!amount) {
                 return false;
             }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,21 @@ namespace {
 constexpr char kChildLog[] = "child-output.log";
 constexpr int kRunsPerRepetition = 3;
 
-void runProgram(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments)
+// The editor takes no options of its own beyond --help and --version, so the
+// slot to open reaches QuitAtIdle.cpp through the environment.
+void setSlotToOpen(int slot)
 {
+    if (slot > 0) {
+        ::setenv("KARBEN_BENCH_OPEN_SLOT", std::to_string(slot).c_str(), 1);
+    } else {
+        ::unsetenv("KARBEN_BENCH_OPEN_SLOT");
+    }
+}
+
+void runProgram(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments,
+                int openSlot)
+{
+    setSlotToOpen(openSlot);
     // The first start of a program pays for loading its files from disk;
     // start-up here is from the page cache, as on a second start.
     static std::vector<std::string> warmed;
@@ -40,6 +54,7 @@ void runProgram(benchmark::State& state, const std::string& program, const std::
         peakKib += static_cast<double>(run.peakKib);
     }
     state.counters["peak_kib"] = benchmark::Counter(peakKib, benchmark::Counter::kAvgIterations);
+    setSlotToOpen(0);
 }
 
 } // namespace
@@ -47,17 +62,23 @@ void runProgram(benchmark::State& state, const std::string& program, const std::
 void RegisterProcessBenchmarks(int width, int height)
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    std::vector<std::pair<std::string, std::pair<std::string, std::vector<std::string>>>> programs = {
-        {"process/editor_startup", {KARBEN_BENCH_EDITOR_PROGRAM, {}}},
-        {"process/empty_window", {KARBEN_BENCH_MINIMAL_PROGRAM, {size}}},
-        {"process/text_window", {KARBEN_BENCH_MINIMAL_PROGRAM, {size, "text"}}},
+    struct Program {
+        std::string name;
+        std::string file;
+        std::vector<std::string> arguments;
+        int openSlot = 0;
+    };
+    std::vector<Program> programs = {
+        {"process/editor_startup", KARBEN_BENCH_EDITOR_PROGRAM, {}},
+        {"process/empty_window", KARBEN_BENCH_MINIMAL_PROGRAM, {size}},
+        {"process/text_window", KARBEN_BENCH_MINIMAL_PROGRAM, {size, "text"}},
     };
     for (const std::size_t k : {kOneRow, kHundredRows, kMillionRows}) {
-        programs.push_back(
-            {ProcessOpenName(k), {KARBEN_BENCH_EDITOR_PROGRAM, {"--bench-open-slot=" + std::to_string(k + 1)}}});
+        programs.push_back({ProcessOpenName(k), KARBEN_BENCH_EDITOR_PROGRAM, {}, static_cast<int>(k) + 1});
     }
-    for (const auto& [name, program] : programs) {
-        benchmark::RegisterBenchmark(name.c_str(), runProgram, program.first, program.second)
+    for (const Program& program : programs) {
+        benchmark::RegisterBenchmark(program.name.c_str(), runProgram, program.file, program.arguments,
+                                     program.openSlot)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(kRunsPerRepetition)

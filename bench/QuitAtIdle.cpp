@@ -1,8 +1,8 @@
 // Linked into the bench-only programs: ends the program once its first window
 // is shown and the event loop has run dry, so that a whole start-up can be
 // timed from outside. The program's own main() runs unchanged; this only adds
-// timers from the application's constructor. With the argument
-// --bench-open-slot=N the editor's menu entry for slot N is used first, and
+// timers from the application's constructor. With KARBEN_BENCH_OPEN_SLOT=N
+// in the environment the editor's menu entry for slot N is used first, and
 // the program ends at the next idle moment after the load.
 
 #include <QAction>
@@ -81,17 +81,12 @@ void waitForWindow()
         return;
     }
 #ifdef KARBEN_BENCH_EDITOR
-    for (const QString& argument : QCoreApplication::arguments()) {
-        static const QString kOpenSlot = QStringLiteral("--bench-open-slot=");
-        if (!argument.startsWith(kOpenSlot)) {
-            continue;
-        }
+    if (const int slot = qEnvironmentVariableIntValue("KARBEN_BENCH_OPEN_SLOT"); slot > 0) {
         auto* editor = qobject_cast<karben::KarbenEditor*>(shown);
         if (editor == nullptr) {
             std::fputs("bench: the shown window is not the editor\n", stderr);
             std::exit(3);
         }
-        const int slot = argument.mid(kOpenSlot.size()).toInt();
         editor->findChild<QAction*>(QStringLiteral("mnuOpenFile(%1)").arg(slot - 1))->trigger();
     }
 #endif

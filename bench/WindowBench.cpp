@@ -234,13 +234,23 @@ void writeSaveFile(benchmark::State& state, std::size_t slotIndex)
 }
 
 // The core's write step of the same model, as WriteSaveFile ends with it.
+// The slot's save read by the core's read step; false (and the benchmark
+// skipped) when it cannot be.
+bool readSlot(benchmark::State& state, const std::string& file, SaveGame& game)
+{
+    std::int32_t previous = 0;
+    if (const Status read = ReadSaveStep(file, game, previous); !read) {
+        state.SkipWithError(read.message.c_str());
+        return false;
+    }
+    return true;
+}
+
 void writeStepOf(benchmark::State& state, std::size_t slotIndex)
 {
     const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
     SaveGame game;
-    std::int32_t previous = 0;
-    if (const Status read = ReadSaveStep(file, game, previous); !read) {
-        state.SkipWithError(read.message.c_str());
+    if (!readSlot(state, file, game)) {
         return;
     }
     for (auto _ : state) {
@@ -276,9 +286,7 @@ void copyModel(benchmark::State& state, std::size_t slotIndex)
 {
     const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
     SaveGame game;
-    std::int32_t previous = 0;
-    if (const Status read = ReadSaveStep(file, game, previous); !read) {
-        state.SkipWithError(read.message.c_str());
+    if (!readSlot(state, file, game)) {
         return;
     }
     for (auto _ : state) {

@@ -175,4 +175,14 @@ void FaultFixture::TearDown()
     }
 }
 
+FaultFixture::EditedSlot FaultFixture::openAndEdit(const BuiltSave& built)
+{
+    writeSave(1, built.bytes);
+    startEditor();
+    openSlot(1);
+    EXPECT_TRUE(takeMessages().empty());
+    Bytes edited = typeEdits(built);
+    return {std::move(edited), windowState()};
+}
+
 } // namespace karben::test

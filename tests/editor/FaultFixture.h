@@ -60,6 +60,14 @@ protected:
     // value and a quantity. Returns the file as "저장" must write it.
     [[nodiscard]] Bytes typeEdits(const BuiltSave& built);
 
+    // Slot 1 holding `built`, opened and edited with typeEdits: the file as
+    // "저장" must write it, and the window as it stands before any fault.
+    struct EditedSlot {
+        Bytes edited;
+        WindowState shown;
+    };
+    [[nodiscard]] EditedSlot openAndEdit(const BuiltSave& built);
+
     // The figures each test leaves in the report (gtest's XML output), for
     // adding up over the whole run.
     void countBytesLostOrChanged(std::size_t bytes) { m_bytesLostOrChanged += bytes; }

@@ -103,11 +103,7 @@ class SaveFaultsTest : public FaultFixture {};
 TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
 {
     const BuiltSave built = SmallSave();
-    writeSave(1, built.bytes);
-    startEditor();
-    openSlot(1);
-    const Bytes edited = typeEdits(built);
-    const WindowState expected = windowState();
+    const auto [edited, expected] = openAndEdit(built);
     {
         const FileSizeLimit full(built.offsets.money + 2);
         clickSave();

@@ -27,13 +27,8 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     const SaveFaultCase& fault = GetParam();
     const BuiltSave built = fault.emptySave ? EmptySave() : SmallSave();
     const fs::path file = m_dir.path() / "Save.001";
-    writeSave(1, built.bytes);
-    startEditor();
-    openSlot(1);
-    ASSERT_TRUE(takeMessages().empty());
-    const Bytes edited = typeEdits(built);
+    auto [edited, expected] = openAndEdit(built);
     const Bytes layout = LayoutOf(edited, built.offsets.end);
-    WindowState expected = windowState();
     // The model stays as loaded until a save has gone through: it is what
     // the next save compares the file with.
     if (fault.reason == nullptr) {
@@ -119,11 +114,8 @@ TEST_P(RewrittenOnDiskTest, SaveWritesOverItOnlyWhenItMay)
 {
     const RewriteCase& rewrite = GetParam();
     const BuiltSave built = SmallSave();
-    writeSave(1, built.bytes);
-    startEditor();
-    openSlot(1);
-    const Bytes edited = LayoutOf(typeEdits(built), built.offsets.end);
-    WindowState expected = windowState();
+    auto [typed, expected] = openAndEdit(built);
+    const Bytes edited = LayoutOf(typed, built.offsets.end);
     expected.model = LayoutOf(built.bytes, built.offsets.end);
 
     const Bytes other = rewrite.rewrite(built);
@@ -229,11 +221,7 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
 {
     const LoadFaultCase& fault = GetParam();
     const BuiltSave built = SmallSave();
-    writeSave(1, built.bytes);
-    startEditor();
-    openSlot(1);
-    const Bytes edited = typeEdits(built);
-    const WindowState expected = windowState();
+    const auto [edited, expected] = openAndEdit(built);
 
     const int slot = fault.reader == Reader::Menu ? 2 : 1;
     const fs::path file = m_dir.path() / SlotName(slot).toStdString();
@@ -290,11 +278,7 @@ class FileHeldOpenTest : public FaultFixture {};
 TEST_F(FileHeldOpenTest, SaveIsRefusedUntilTheOtherProgramLetsGo)
 {
     const BuiltSave built = SmallSave();
-    writeSave(1, built.bytes);
-    startEditor();
-    openSlot(1);
-    const Bytes edited = typeEdits(built);
-    const WindowState expected = windowState();
+    const auto [edited, expected] = openAndEdit(built);
 
     const fs::path file = m_dir.path() / "Save.001";
     HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

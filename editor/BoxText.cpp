@@ -4,7 +4,31 @@
 
 #include <QLineEdit>
 
+#include <string>
+
 namespace karben {
+
+namespace {
+
+// More than a screenful of boxes helps nobody decide.
+constexpr int kMisreadListed = 20;
+// A pasted page shows its start only.
+constexpr int kTextShown = 40;
+
+QString shortened(const QString& text)
+{
+    if (text.size() <= kTextShown) {
+        return text;
+    }
+    int cut = kTextShown - 1;
+    // Never half a surrogate pair.
+    if (text.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return text.left(cut) + QStringLiteral("…");
+}
+
+} // namespace
 
 QString numberText(std::int64_t value)
 {
@@ -28,6 +52,40 @@ QString refusedNumberMessage(const QString& box, const QString& text)
     return QStringLiteral("저장하지 않았습니다: %1 칸의 \"%2\"은(는) -2147483648부터 2147483647까지의 정수로 "
                           "바꿀 수 없습니다. 값을 고친 뒤 다시 저장하세요. 파일은 바뀌지 않았습니다.")
         .arg(box, text);
+}
+
+bool spellsNumber(const QString& text, std::int32_t number)
+{
+    // Compared in place, every box at every save: no copy of the text.
+    const std::string spelt = NumberToText(number);
+    std::size_t next = 0;
+    for (const QChar c : text) {
+        // The blanks TextToNumber skips: space, tab and line feed, nothing else.
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            continue;
+        }
+        if (next == spelt.size() || c != QLatin1Char(spelt[next])) {
+            return false;
+        }
+        ++next;
+    }
+    return next == spelt.size();
+}
+
+void BoxReading::noteMisread(const QString& box, const QString& text, std::int32_t number)
+{
+    m_misread << QStringLiteral("%1: \"%2\" → %3").arg(box, shortened(text), numberText(number));
+}
+
+QString misreadNumbersQuestion(const QStringList& misread)
+{
+    QStringList lines{QStringLiteral("다음 칸은 적힌 글자와 다른 값으로 저장됩니다:")};
+    lines << misread.mid(0, kMisreadListed);
+    if (misread.size() > kMisreadListed) {
+        lines << QStringLiteral("외 %1칸").arg(misread.size() - kMisreadListed);
+    }
+    lines << QString() << QStringLiteral("이대로 저장할까요?");
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace karben

@@ -69,13 +69,12 @@ void KarbenEditor::nameValueBoxes(int panel, const QString& characterName)
     }
 }
 
-QString KarbenEditor::collectCharacterPanels(SaveGame& game) const
+bool KarbenEditor::collectCharacterPanels(SaveGame& game, BoxReading& reading) const
 {
-    const QString moneyText = m_text1->text();
-    const std::optional<std::int32_t> money = boxNumber(moneyText);
+    const std::optional<std::int32_t> money = reading.take(
+        m_text1->text(), [&] { return QStringLiteral("\"%1\"").arg(m_label1.at(controls::kMoneyLabel)->text()); });
     if (!money) {
-        return refusedNumberMessage(QStringLiteral("\"%1\"").arg(m_label1.at(controls::kMoneyLabel)->text()),
-                                    moneyText);
+        return false;
     }
     game.Header.Money = *money;
 
@@ -83,18 +82,21 @@ QString KarbenEditor::collectCharacterPanels(SaveGame& game) const
     for (int panel = 0; panel < shown; ++panel) {
         auto& values = game.Characters[static_cast<std::size_t>(panel)].Stats.Values;
         for (int value = 0; value < kValuesPerPanel; ++value) {
-            const QString text = m_txtVal1.at(controls::txtVal1(panel, value))->text();
-            const std::optional<std::int32_t> number = boxNumber(text);
+            // Two captions appear twice in a panel, so the place is named too.
+            const std::optional<std::int32_t> number =
+                reading.take(m_txtVal1.at(controls::txtVal1(panel, value))->text(), [&] {
+                    return QStringLiteral("캐릭터 %1 \"%2\"(위에서 %3번째)")
+                        .arg(panel + 1)
+                        .arg(m_label1.at(controls::label1(panel, value))->text())
+                        .arg(value + 1);
+                });
             if (!number) {
-                const QString caption = m_label1.at(controls::label1(panel, value))->text();
-                // Two captions appear twice in a panel, so the place is named too.
-                return refusedNumberMessage(
-                    QStringLiteral("캐릭터 %1 \"%2\"(위에서 %3번째)").arg(panel + 1).arg(caption).arg(value + 1), text);
+                return false;
             }
             values[static_cast<std::size_t>(value)] = *number;
         }
     }
-    return {};
+    return true;
 }
 
 } // namespace karben

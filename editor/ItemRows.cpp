@@ -161,10 +161,11 @@ void KarbenEditor::BuildItemRows()
     m_vScroll1->setEnabled(true);
 }
 
-QString KarbenEditor::CollectItemRows(SaveGame& game) const
+bool KarbenEditor::CollectItemRows(SaveGame& game, BoxReading& reading) const
 {
     // Rows without edits keep what was read; the edits go in row order, so
-    // a refused quantity is the first in the list.
+    // a refused quantity is the first in the list. Only an edited quantity
+    // can read as another number: the others show NumberToText of the model.
     const int rows = rowCount(game);
     for (const auto& [row, edit] : m_itemEdits) {
         if (row >= rows) {
@@ -175,14 +176,15 @@ QString KarbenEditor::CollectItemRows(SaveGame& game) const
             entry.ItemId = *edit.itemId;
         }
         if (edit.amount) {
-            const std::optional<std::int32_t> amount = boxNumber(*edit.amount);
+            const std::optional<std::int32_t> amount = reading.take(
+                *edit.amount, [row = row] { return QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1); });
             if (!amount) {
-                return refusedNumberMessage(QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1), *edit.amount);
+                return false;
             }
             entry.Amount = *amount;
         }
     }
-    return {};
+    return true;
 }
 
 void KarbenEditor::createItemPool()
@@ -376,12 +378,14 @@ void KarbenEditor::onCboItemClick(int row)
         m_itemEdits[row].itemId = selected;
     }
     setRowBoxText(controls->name, itemNameText(*controls));
+    showTitle();
 }
 
 void KarbenEditor::onItemAmountEdit(int row, const QString& text)
 {
     if (row >= 0) {
         m_itemEdits[row].amount = text;
+        showTitle();
     }
 }
 

@@ -20,6 +20,7 @@ constexpr Qt::WindowFlags kWindowFlags =
 KarbenEditor::KarbenEditor(QWidget* parent) : QMainWindow(parent, kWindowFlags)
 {
     createLayout();
+    watchForEdits();
 }
 
 KarbenEditor::~KarbenEditor() = default;

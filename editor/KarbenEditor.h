@@ -6,6 +6,7 @@
 #include "savedata/SaveGame.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -26,10 +27,12 @@ class QStringListModel;
 
 namespace karben {
 
+class BoxReading;
+
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
-// item rows in ItemRows.cpp and their focus in ItemRowFocus.cpp; messages and
-// questions go through Messages.h.
+// item rows in ItemRows.cpp and their focus in ItemRowFocus.cpp, unsaved
+// edits in UnsavedEdits.cpp; messages and questions go through Messages.h.
 class KarbenEditor : public QMainWindow {
     Q_OBJECT
 
@@ -51,6 +54,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Asks first when there are unsaved edits (UnsavedEdits.cpp).
+    void closeEvent(QCloseEvent* event) override;
     // Tab and Shift+Tab through the item rows (ItemRowFocus.cpp).
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,21 +82,27 @@ private:
     // StartupCommands.cpp
     void warnIfNoHangulFont();
     void LoadSaveFile(const std::string& file);
-    void WriteSaveFile();
+    // True when the file now holds the window's values; false when a value
+    // was refused, the player said No to a question or the write failed.
+    [[nodiscard]] bool WriteSaveFile();
     void showMissingSaveFile(const std::string& file);
+    // The loaded file's title, with "*" while there are unsaved edits; the
+    // design title until the first load.
+    void showTitle();
 
     // CharacterPanels.cpp: the show step and the collect step. The collect
-    // steps return the message for a refused box, or an empty text.
+    // steps take every box through `reading` and return false at the first
+    // refused one.
     void showCharacterPanels();
     // Accessible names of panel i's ten boxes: the character, the caption and,
     // where a caption appears twice, its place.
     void nameValueBoxes(int panel, const QString& characterName);
-    [[nodiscard]] QString collectCharacterPanels(SaveGame& game) const;
+    [[nodiscard]] bool collectCharacterPanels(SaveGame& game, BoxReading& reading) const;
 
     // ItemRows.cpp
     void ClearItemRows();
     void BuildItemRows();
-    [[nodiscard]] QString CollectItemRows(SaveGame& game) const;
+    [[nodiscard]] bool CollectItemRows(SaveGame& game, BoxReading& reading) const;
     // The pool: which rows are in view, which pool row shows each, and the
     // one place where a pool row is filled for an item row (fillItemRow:
     // object and accessible names, selection, name and quantity).
@@ -104,6 +115,17 @@ private:
     [[nodiscard]] QString itemNameText(const ItemRowControls& controls) const;
     [[nodiscard]] ItemRowControls* itemRowShowing(int row);
     [[nodiscard]] form::TwipsRect itemRowPlace(int row, ItemRowPart part) const;
+
+    // UnsavedEdits.cpp: edits are what differs from the texts shown at the
+    // load or the last save.
+    void watchForEdits();
+    [[nodiscard]] QStringList boxTexts() const; // money, then every txtVal1
+    void rememberShownTexts();
+    [[nodiscard]] bool itemRowsEdited() const;
+    [[nodiscard]] bool hasUnsavedEdits() const;
+    // Asks "저장" / "저장 안 함" / "취소" when there are unsaved edits; true when
+    // the caller may go on and drop them.
+    [[nodiscard]] bool mayDropEdits();
 
     // ItemRowFocus.cpp
     [[nodiscard]] std::optional<ItemRowFocus> itemRowFocusOf(const QWidget* widget) const;
@@ -139,6 +161,10 @@ private:
     int m_itemRows = 0; // rows the model has entries for
     // Only the rows the user changed, until the next load.
     std::map<int, ItemRowEdit> m_itemEdits;
+    // What was shown at the load or the last save: the box texts as
+    // boxTexts() lists them, and the item rows' edits.
+    QStringList m_savedBoxTexts;
+    std::map<int, ItemRowEdit> m_savedItemEdits;
     // "0" to "135", filled once at start and shared by every row's list.
     QStringListModel* m_itemIdModel = nullptr;
 };

@@ -87,6 +87,9 @@ void KarbenEditor::onMnuOpenFileClick(int index)
         showMissingSaveFile(file);
         return;
     }
+    if (!mayDropEdits()) {
+        return;
+    }
     LoadSaveFile(file);
 }
 
@@ -103,7 +106,7 @@ void KarbenEditor::onCommand1Click()
 
 void KarbenEditor::onCommand2Click()
 {
-    WriteSaveFile();
+    (void)WriteSaveFile();
 }
 
 void KarbenEditor::showMissingSaveFile(const std::string& file)
@@ -125,7 +128,8 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     BuildItemRows();
     showCharacterPanels();
 
-    setWindowTitle(QString::fromUtf8(kLoadedTitlePrefix) + fromCore(m_currentFile) + QLatin1Char(']'));
+    // What the load shows is what later edits are told by; this sets the title.
+    rememberShownTexts();
     m_label1.at(controls::kMoneyLabel)->show();
     m_text1->show();
     // A negative count has no rows either.
@@ -144,18 +148,35 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     }
 }
 
-void KarbenEditor::WriteSaveFile()
+void KarbenEditor::showTitle()
+{
+    if (m_currentFile.empty()) {
+        return;
+    }
+    QString title = QString::fromUtf8(kLoadedTitlePrefix) + fromCore(m_currentFile) + QLatin1Char(']');
+    if (hasUnsavedEdits()) {
+        title += QLatin1Char('*');
+    }
+    setWindowTitle(title);
+}
+
+bool KarbenEditor::WriteSaveFile()
 {
     // Every value is taken before the file is opened; a refused box stops the
     // save with the model and the file as they were.
     SaveGame collected = m_saveGame;
-    QString refusal = collectCharacterPanels(collected);
-    if (refusal.isEmpty()) {
-        refusal = CollectItemRows(collected);
+    BoxReading reading;
+    if (!collectCharacterPanels(collected, reading) || !CollectItemRows(collected, reading)) {
+        showMessage(this, reading.refusal());
+        return false;
     }
-    if (!refusal.isEmpty()) {
-        showMessage(this, refusal);
-        return;
+    // Texts such as "1,000,000" (1) or "abc" (0) are taken by the old rule;
+    // the player says whether that is meant before anything is written.
+    if (!reading.misread().isEmpty()) {
+        const Question misread{misreadNumbersQuestion(reading.misread()), {Answer::Yes, Answer::No}, Answer::No};
+        if (ask(this, misread) != Answer::Yes) {
+            return false;
+        }
     }
 
     // The model stays as loaded until the file holds the new one: it is what
@@ -169,15 +190,18 @@ void KarbenEditor::WriteSaveFile()
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
         if (ask(this, overwrite) != Answer::Yes) {
-            return;
+            return false;
         }
         written = WriteSaveStep(m_currentFile, collected, m_saveGame, IfChangedOnDisk::Overwrite);
     }
     if (!written) {
         showMessage(this, fromCore(written.message));
-        return;
+        return false;
     }
     m_saveGame = std::move(collected);
+    // The boxes keep what was typed, and that is now what is saved.
+    rememberShownTexts();
+    return true;
 }
 
 } // namespace karben

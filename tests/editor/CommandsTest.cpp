@@ -191,11 +191,14 @@ TEST_F(CommandsTest, RereadAndReopeningDropEdits)
         typeInto(QStringLiteral("txtItemAmount(2)"), QStringLiteral("3"));
         pickItem(1, 17);
         ASSERT_NE(shown(), loaded);
+        // "다시 읽기" asks nothing; the menu asks first, even for the open file.
         if (reopenBy == 0) {
             clickReread();
         } else {
+            answerNext(Answer::Discard);
             openSlot(1);
         }
+        EXPECT_EQ(takeQuestions().size(), reopenBy == 0 ? 0u : 1u);
         EXPECT_TRUE(takeMessages().empty());
         EXPECT_EQ(shown(), loaded) << (reopenBy == 0 ? "다시 읽기" : "the menu entry of the open file");
         EXPECT_EQ(m_editor->previousItemCount(), 3);

@@ -1,17 +1,27 @@
 #include "EditorTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace karben::test {
 
 QString SlotName(int slot)
 {
     return QStringLiteral("Save.%1").arg(slot, 3, 10, QLatin1Char('0'));
+}
+
+QString LoadedTitle(int slot, bool edited)
+{
+    return QStringLiteral("카르벤 에디터 by 하랑소 [%1]%2")
+        .arg(SlotName(slot), edited ? QStringLiteral("*") : QString());
 }
 
 EditorTest::EditorTest()
@@ -110,6 +120,12 @@ void EditorTest::typeInto(const QString& boxName, const QString& text)
     target->selectAll();
     if (text.isEmpty()) {
         QTest::keyClick(target, Qt::Key_Delete);
+    } else if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7F; })) {
+        // Keys exist for ASCII only; the rest comes as an input method
+        // commits it (Hangul, full-width digits).
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(target, &commit);
     } else {
         QTest::keyClicks(target, text);
     }

@@ -97,5 +97,7 @@ private:
 };
 
 [[nodiscard]] QString SlotName(int slot);
+// The title with a slot loaded, ending in "*" while there are unsaved edits.
+[[nodiscard]] QString LoadedTitle(int slot, bool edited = false);
 
 } // namespace karben::test

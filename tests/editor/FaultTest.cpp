@@ -33,6 +33,7 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     // the next save compares the file with.
     if (fault.reason == nullptr) {
         expected.model = layout;
+        expected.title = LoadedTitle(1);
     }
 
     fault.inflict(file);
@@ -147,6 +148,7 @@ TEST_P(RewrittenOnDiskTest, SaveWritesOverItOnlyWhenItMay)
         }
         EXPECT_TRUE(takeMessages().empty());
         expected.model = edited;
+        expected.title = LoadedTitle(1);
     }
     EXPECT_TRUE(takeQuestions().empty());
     const std::size_t lost = BytesLostOrChanged(onDisk, readSave(1));
@@ -225,7 +227,14 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
     const fs::path file = m_dir.path() / SlotName(slot).toStdString();
     fault.inflict(file);
     if (fault.reader == Reader::Menu) {
+        // A file that is there gets the question first; "저장 안 함" goes on
+        // to the read, which fails and so drops nothing.
+        const bool asked = fault.reason != nullptr;
+        if (asked) {
+            answerNext(Answer::Discard);
+        }
         openSlot(2);
+        EXPECT_EQ(takeQuestions().size(), asked ? 1u : 0u);
     } else {
         clickReread();
     }

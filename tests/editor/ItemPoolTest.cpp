@@ -163,7 +163,16 @@ TEST_F(ItemPoolTest, EditsStayWithTheirRowsAndAreWhatSaveWrites)
     };
     expectShown("before the save");
 
+    // Rows out of view are read from their edits, and named by their row.
+    answerNext(Answer::Yes);
     clickSave();
+    const std::vector<Question> questions = takeQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.contains(
+        QStringLiteral("아이템 %1번째 줄의 수량: \"&H20\" → 32\n아이템 %2번째 줄의 수량: \"12abc\" → 12")
+            .arg(kMiddle + 1)
+            .arg(kLast + 1)))
+        << questions[0].text.toStdString();
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(BytesLostOrChanged(expected, readSave(1)), 0u);
     // The texts stay as typed.

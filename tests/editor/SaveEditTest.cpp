@@ -107,7 +107,20 @@ TEST_F(SaveEditTest, EditsLandAtTheirOffsetsAndTheTextsStay)
     // The model changes only when the rows are collected.
     EXPECT_EQ(m_editor->saveGame().Items[2].ItemId, 2);
 
+    // The texts that are not their number's plain spelling are listed, in
+    // the order they are taken, each named as a refusal would name it.
+    answerNext(Answer::Yes);
     clickSave();
+    const std::vector<Question> questions = takeQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text,
+              QStringLiteral("다음 칸은 적힌 글자와 다른 값으로 저장됩니다:\n"
+                             "캐릭터 3 \"최대 HP\"(위에서 2번째): \"2.5\" → 2\n"
+                             "캐릭터 3 \"DEX\"(위에서 10번째): \"\" → 0\n"
+                             "캐릭터 5 \"DEX\"(위에서 10번째): \"12abc\" → 12\n"
+                             "아이템 1번째 줄의 수량: \"&H10\" → 16\n"
+                             "\n"
+                             "이대로 저장할까요?"));
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(readSave(1), expected);
     for (const Edit& edit : edits) {
@@ -115,8 +128,10 @@ TEST_F(SaveEditTest, EditsLandAtTheirOffsetsAndTheTextsStay)
     }
     EXPECT_EQ(control<QComboBox>(QStringLiteral("cboItem(2)"))->currentText(), QStringLiteral("17"));
 
-    // Twice in a row writes the same.
+    // Twice in a row writes the same, after the same question.
+    answerNext(Answer::Yes);
     clickSave();
+    EXPECT_EQ(takeQuestions().size(), 1u);
     EXPECT_EQ(readSave(1), expected);
 }
 

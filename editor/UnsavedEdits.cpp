@@ -1,0 +1,120 @@
+// Unsaved edits: what the window shows now against what it showed at the
+// load or the last save, and the question before such edits are dropped.
+
+#include "editor/BoxText.h"
+#include "editor/ControlIndex.h"
+#include "editor/KarbenEditor.h"
+#include "editor/Messages.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+
+namespace karben {
+
+namespace {
+
+// What a row shows for one of its parts: the edit, or else the model's value.
+template <class Value, class FromModel>
+bool showsTheSame(const std::optional<Value>& now, const std::optional<Value>& saved, FromModel fromModel)
+{
+    if (now.has_value() == saved.has_value()) {
+        return !now || *now == *saved;
+    }
+    return (now ? *now : *saved) == fromModel();
+}
+
+} // namespace
+
+void KarbenEditor::watchForEdits()
+{
+    // Item rows report their edits from their own handlers (ItemRows.cpp).
+    const auto watch = [this](QLineEdit* box) {
+        connect(box, &QLineEdit::textChanged, this, &KarbenEditor::showTitle);
+    };
+    watch(m_text1);
+    for (int panel = 0; panel < m_frame1.size(); ++panel) {
+        for (int value = 0; value < controls::kValuesPerPanel; ++value) {
+            watch(m_txtVal1.at(controls::txtVal1(panel, value)));
+        }
+    }
+}
+
+QStringList KarbenEditor::boxTexts() const
+{
+    QStringList texts{m_text1->text()};
+    for (int panel = 0; panel < m_frame1.size(); ++panel) {
+        for (int value = 0; value < controls::kValuesPerPanel; ++value) {
+            texts << m_txtVal1.at(controls::txtVal1(panel, value))->text();
+        }
+    }
+    return texts;
+}
+
+void KarbenEditor::rememberShownTexts()
+{
+    m_savedBoxTexts = boxTexts();
+    // Empty after a load; after a save, the rows keep showing what was typed.
+    m_savedItemEdits = m_itemEdits;
+    showTitle();
+}
+
+bool KarbenEditor::itemRowsEdited() const
+{
+    // Only rows with an edit, now or at the last save, can differ, and every
+    // row edited at the last save still has its edit: a walk over the edits,
+    // not over the rows.
+    for (const auto& [row, now] : m_itemEdits) {
+        if (row < 0 || static_cast<std::size_t>(row) >= m_saveGame.Items.size()) {
+            continue;
+        }
+        const ItemEntry& entry = m_saveGame.Items[static_cast<std::size_t>(row)];
+        const auto found = m_savedItemEdits.find(row);
+        const ItemRowEdit saved = found == m_savedItemEdits.end() ? ItemRowEdit{} : found->second;
+        if (!showsTheSame(now.itemId, saved.itemId, [&] { return entry.ItemId; }) ||
+            !showsTheSame(now.amount, saved.amount, [&] { return numberText(entry.Amount); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KarbenEditor::hasUnsavedEdits() const
+{
+    // Before the first load nothing can be edited.
+    if (m_currentFile.empty()) {
+        return false;
+    }
+    return boxTexts() != m_savedBoxTexts || itemRowsEdited();
+}
+
+bool KarbenEditor::mayDropEdits()
+{
+    if (!hasUnsavedEdits()) {
+        return true;
+    }
+    const Question question{QStringLiteral("%1에 저장하지 않은 변경 내용이 있습니다. 저장할까요?")
+                                .arg(QString::fromStdString(m_currentFile)),
+                            {Answer::Save, Answer::Discard, Answer::Cancel},
+                            Answer::Save};
+    switch (ask(this, question)) {
+    case Answer::Save:
+        // A refused value, a failed write or a No to another question keeps
+        // the window and the edits.
+        return WriteSaveFile();
+    case Answer::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void KarbenEditor::closeEvent(QCloseEvent* event)
+{
+    if (mayDropEdits()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace karben

@@ -184,6 +184,7 @@ TEST_P(WheelTest, ScrollsThePanelAndChangesNoValue)
     for (int row = 0; row < 8; ++row) {
         EXPECT_EQ(list(row)->currentIndex(), picks[static_cast<std::size_t>(row)]) << row;
     }
+    EXPECT_FALSE(title().endsWith(QLatin1Char('*'))) << title().toStdString();
     clickSave();
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(readSave(1), built.bytes);
@@ -275,6 +276,7 @@ TEST_F(ItemIdListTest, TypingPartOfANameFindsItsIdAndSaveWritesIt)
     EXPECT_EQ(picked->currentText(), QStringLiteral("18"));
     EXPECT_EQ(box(QStringLiteral("txtItemName(1)"))->text(), QStringLiteral("철 방패"));
     EXPECT_EQ(picked->accessibleName(), QStringLiteral("아이템 2번째 줄 번호: 18, 철 방패"));
+    EXPECT_TRUE(title().endsWith(QLatin1Char('*'))) << title().toStdString(); // an unsaved edit
 
     // The pick stays with its row when the row is scrolled away and back.
     clickSave();
@@ -334,6 +336,7 @@ TEST_F(ItemIdListTest, EscapeOrAClickElsewhereChangesNothing)
         EXPECT_FALSE(finder->isVisible()) << escape;
         EXPECT_EQ(picked->currentIndex(), 4) << escape;
         EXPECT_EQ(box(QStringLiteral("txtItemName(1)"))->text(), QStringLiteral("Item 4")) << escape;
+        EXPECT_FALSE(title().endsWith(QLatin1Char('*'))) << escape;
     }
     clickSave();
     EXPECT_TRUE(takeMessages().empty());

@@ -4,9 +4,9 @@
 // gives a row's control the focus (a click, a screen reader) scrolls it into
 // view too, and a control whose row leaves the view gives the focus up.
 
+#include "editor/ItemIdList.h"
 #include "editor/KarbenEditor.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>

@@ -4,12 +4,13 @@
 // row shows one item row while that row is in view, and rows out of view have
 // no controls. What the user changed is kept by row, apart from the controls.
 
+#include "editor/ItemIdList.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -21,14 +22,11 @@ enum class ItemRowPart { List, Name, Caption, Amount };
 inline constexpr int kItemRowParts = 4;
 
 struct ItemRowControls {
-    QComboBox* list = nullptr;   // cboItem
+    ItemIdList* list = nullptr;  // cboItem
     QLineEdit* name = nullptr;   // txtItemName
     QLabel* caption = nullptr;   // lblItem
     QLineEdit* amount = nullptr; // txtItemAmount
     int row = -1;                // the item row shown; -1 when hidden
-    // A box may have shown a text too wide for it (see ItemRows.cpp).
-    bool nameWide = false;
-    bool amountWide = false;
 
     [[nodiscard]] QWidget* part(ItemRowPart which) const;
 };

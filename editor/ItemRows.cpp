@@ -3,6 +3,7 @@
 // what the user changes is kept by row and collected on each save.
 
 #include "editor/BoxText.h"
+#include "editor/ItemIdList.h"
 #include "editor/KarbenEditor.h"
 
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringListModel>
-#include <QStyle>
 
 #include <algorithm>
 #include <climits>
@@ -80,31 +80,20 @@ RowSpan rowsInView(const RowBand& band, int holderTop, int viewport, int rows, i
     return {static_cast<int>(first), count};
 }
 
-// Whether painting `text` may leave the box scrolled: when it may not fit.
-// Generous: the frame, Qt's own margins and the cursor all count.
-bool mayNotFit(const QLineEdit* box, const QString& text)
+// A box keeps the offset by which its last paint scrolled a wide text, and
+// with the caret at 0 the next paint scrolls back only as far as the new
+// text allows: after a typed text wider than the new one it shows the new
+// text's tail (Qt has no call that resets the offset). A box whose texts
+// were all set here, caret at 0, was never scrolled; one the user typed in
+// or moved the caret in is painted empty once, which starts it over.
+void setRowBoxText(QLineEdit* box, const QString& text)
 {
-    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
-    const QMargins margins = box->textMargins();
-    const int room = box->width() - 2 * (frame + 2) - margins.left() - margins.right() - 2;
-    return box->fontMetrics().horizontalAdvance(text) + 1 >= room;
-}
-
-// A box that showed a text too wide for it keeps the offset it scrolled that
-// text by, and shows the next wide text from there, not as a new box would
-// (Qt keeps the offset from paint to paint and has no call that resets it).
-// Painted once empty, it starts over. Only a box that may have shown such a
-// text is painted: `wide` says so for the texts set here, and then says it
-// for the new text; what the user typed is looked at itself.
-void setTextAsNew(QLineEdit* box, const QString& text, bool& wide)
-{
-    if (wide || (box->isModified() && mayNotFit(box, box->text()))) {
+    if (box->cursorPosition() != 0 || box->isModified()) {
         box->clear();
         QPixmap pixel(1, 1);
         box->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
     }
-    box->setText(text);
-    wide = mayNotFit(box, text);
+    setBoxText(box, text);
 }
 
 } // namespace
@@ -227,6 +216,10 @@ void KarbenEditor::addPoolRow()
         controls.list->setModel(m_itemIdModel);
         controls.list->setCurrentIndex(-1);
     }
+    controls.list->setNameLookup([this](int id) {
+        const std::optional<std::string> name = LookupItemName(m_itemCatalogue, id);
+        return name ? QString::fromStdString(*name) : QString();
+    });
     // The handlers take the row the pool row shows at the time.
     const auto pick = [this, slot] { onCboItemClick(m_itemPool[slot].row); };
     connect(controls.list, &QComboBox::activated, this, pick);
@@ -310,7 +303,6 @@ void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
     controls.row = row;
     nameItemRow(controls, row);
     const QString place = QStringLiteral("아이템 %1번째 줄 ").arg(row + 1);
-    controls.list->setAccessibleName(place + QStringLiteral("번호"));
     controls.name->setAccessibleName(place + QStringLiteral("이름"));
     controls.caption->setAccessibleName(place + controls.caption->text());
     controls.amount->setAccessibleName(place + QStringLiteral("수량"));
@@ -325,11 +317,15 @@ void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
         controls.list->setCurrentIndex(itemId >= 0 && itemId < controls.list->count() ? itemId : -1);
     }
     // The name follows the selection, even one the list already had, which
-    // emits nothing.
-    setTextAsNew(controls.name, itemNameText(controls), controls.nameWide);
+    // emits nothing. Each box shows the start of its text, as a new box
+    // would, however far a wide text had scrolled it.
+    const QString name = itemNameText(controls);
+    setRowBoxText(controls.name, name);
+    // The list is read with the id and the item's name.
+    controls.list->setPlace(place + QStringLiteral("번호"), name);
     {
         const QSignalBlocker quiet(controls.amount);
-        setTextAsNew(controls.amount, edit.amount.value_or(numberText(entry.Amount)), controls.amountWide);
+        setRowBoxText(controls.amount, edit.amount.value_or(numberText(entry.Amount)));
     }
     for (int part = 0; part < kItemRowParts; ++part) {
         controls.part(static_cast<ItemRowPart>(part))->show();
@@ -381,9 +377,7 @@ void KarbenEditor::onCboItemClick(int row)
     if (const int selected = controls->list->currentIndex(); selected >= 0) {
         m_itemEdits[row].itemId = selected;
     }
-    const QString name = itemNameText(*controls);
-    controls->name->setText(name);
-    controls->nameWide = controls->nameWide || mayNotFit(controls->name, name);
+    setRowBoxText(controls->name, itemNameText(*controls));
     showTitle();
 }
 

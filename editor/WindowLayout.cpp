@@ -4,6 +4,8 @@
 #include "editor/KarbenEditor.h"
 
 #include "editor/ControlIndex.h"
+#include "editor/ItemIdList.h"
+#include "editor/WheelToScrollBar.h"
 #include "editor/WindowStyle.h"
 
 #include <QAction>
@@ -174,6 +176,8 @@ void KarbenEditor::createItemPanel(QWidget* client)
     // The list follows the thumb when it is released, not while it is dragged.
     m_vScroll1->setTracking(false);
     connect(m_vScroll1, &QScrollBar::valueChanged, this, &KarbenEditor::onVScroll1Change);
+    // The wheel over the rows and the viewport scrolls them, as over the bar.
+    new WheelToScrollBar(m_frame2, m_vScroll1);
 }
 
 ItemRowControls KarbenEditor::createItemRowControls()
@@ -182,8 +186,7 @@ ItemRowControls KarbenEditor::createItemRowControls()
     // The default size adjust policy: the lists are placed by their twips
     // rectangles and never sized to their contents, and setting a policy
     // would build each list's popup at once.
-    controls.list = new QComboBox(m_picItem);
-    controls.list->setEditable(false);
+    controls.list = new ItemIdList(m_picItem);
     form::setTwipsRect(controls.list, {120, 105, 705, 300});
     controls.name = makeTextBox(m_picItem, {}, {855, 105, 2280, 285});
     controls.name->setReadOnly(true);
@@ -194,6 +197,7 @@ ItemRowControls KarbenEditor::createItemRowControls()
         form::autoSizeLabel(controls.caption);
     }
     controls.amount = makeTextBox(m_picItem, {}, {3735, 105, 510, 285});
+    controls.caption->setBuddy(controls.amount);
     return controls;
 }
 

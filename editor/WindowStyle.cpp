@@ -18,6 +18,9 @@ constexpr int kCaptionIndent = 6;
 // Room around the caption where the line is not drawn.
 constexpr int kCaptionGap = 2;
 constexpr int kContentsMargin = 2;
+// A drop-down list's arrow is no wider than this, so that the narrow closed
+// lists of the item rows have room for a three-digit id.
+constexpr int kComboArrowWidth = 13;
 
 QRect captionRect(const QStyleOptionGroupBox& option)
 {
@@ -31,7 +34,10 @@ QRect captionRect(const QStyleOptionGroupBox& option)
 
 } // namespace
 
-WindowStyle::WindowStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+WindowStyle::WindowStyle() : WindowStyle(QApplication::style()->name())
+{}
+
+WindowStyle::WindowStyle(const QString& baseStyle) : QProxyStyle(QStyleFactory::create(baseStyle))
 {}
 
 void WindowStyle::install()
@@ -101,7 +107,28 @@ QRect WindowStyle::subControlRect(ComplexControl control, const QStyleOptionComp
             }
         }
     }
+    if (control == CC_ComboBox && (subControl == SC_ComboBoxArrow || subControl == SC_ComboBoxEditField)) {
+        return comboBoxRect(option, subControl, widget);
+    }
     return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
+QRect WindowStyle::comboBoxRect(const QStyleOptionComplex* option, SubControl subControl, const QWidget* widget) const
+{
+    // The base style's own rectangles, with the room the narrower arrow gives
+    // up handed to the text. The base style paints the arrow and the text in
+    // the rectangles it asks for here, so what is drawn matches them.
+    const QRect arrow = QProxyStyle::subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget);
+    const int freed = std::max(0, arrow.width() - kComboArrowWidth);
+    // Left to right, then mirrored back for a right-to-left list.
+    QRect logical = visualRect(option->direction, option->rect,
+                               QProxyStyle::subControlRect(CC_ComboBox, option, subControl, widget));
+    if (subControl == SC_ComboBoxArrow) {
+        logical.setLeft(logical.left() + freed);
+    } else {
+        logical.setRight(logical.right() + freed);
+    }
+    return visualRect(option->direction, option->rect, logical);
 }
 
 int WindowStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

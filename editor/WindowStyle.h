@@ -12,8 +12,10 @@ class WindowStyle : public QProxyStyle {
     Q_OBJECT
 
 public:
-    // Wraps a new instance of the style the application has now.
+    // Wraps a new instance of the style the application has now, or of the
+    // style of that name (QStyleFactory's keys).
     WindowStyle();
+    explicit WindowStyle(const QString& baseStyle);
 
     // Installs it as the application's style unless it already is.
     static void install();
@@ -31,6 +33,9 @@ public:
 
 private:
     void drawFrame(const QStyleOptionGroupBox& option, QPainter* painter) const;
+    // A drop-down list's arrow and text: a narrow arrow, and the text the room.
+    [[nodiscard]] QRect comboBoxRect(const QStyleOptionComplex* option, SubControl subControl,
+                                     const QWidget* widget) const;
 };
 
 } // namespace karben

@@ -4,6 +4,7 @@
 // saves and closes.
 
 #include "FaultFixture.h"
+#include "editor/BoxText.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -276,8 +277,8 @@ TEST_F(ItemPoolTest, FocusScrollsItsControlIntoViewAndLeavesARowScrolledAway)
 }
 
 // A box that showed a text too wide for it, typed or set, shows the text of
-// the row it is given next as a new box shows it: not scrolled from where
-// the last text left it.
+// the row it is given next as a new box given that text shows it: from its
+// start, not scrolled from where the last text left it.
 TEST_F(ItemPoolTest, BoxesGivenToAnotherRowShowItAsNewBoxesWould)
 {
     std::vector<ItemContents> items = NumberedItems(40);
@@ -302,7 +303,7 @@ TEST_F(ItemPoolTest, BoxesGivenToAnotherRowShowItAsNewBoxesWould)
                 QLineEdit fresh(used->parentWidget());
                 fresh.setGeometry(used->geometry());
                 fresh.setReadOnly(used->isReadOnly());
-                fresh.setText(used->text());
+                setBoxText(&fresh, used->text());
                 EXPECT_EQ(used->grab().toImage(), fresh.grab().toImage())
                     << name.toStdString() << " after scrolling to row " << row;
             }
@@ -314,8 +315,9 @@ TEST_F(ItemPoolTest, AccessibleNamesSayTheRow)
 {
     openItems(NumberedItems(1000));
     scrollToItemRow(500);
+    // The list with its id and the item's name.
     EXPECT_EQ(control<QComboBox>(QStringLiteral("cboItem(500)"))->accessibleName(),
-              QStringLiteral("아이템 501번째 줄 번호"));
+              QStringLiteral("아이템 501번째 줄 번호: %1, Item %1").arg(500 % 136));
     EXPECT_EQ(box(QStringLiteral("txtItemName(500)"))->accessibleName(), QStringLiteral("아이템 501번째 줄 이름"));
     EXPECT_EQ(box(amountBox(500))->accessibleName(), QStringLiteral("아이템 501번째 줄 수량"));
     EXPECT_TRUE(control<QLabel>(QStringLiteral("lblItem(500)"))

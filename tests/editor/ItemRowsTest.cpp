@@ -6,6 +6,7 @@
 #include "support/PlainName.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -149,6 +150,70 @@ TEST_F(ItemRowsTest, ScrollingMovesTheRowsByValueOnlyWhenReleased)
     scrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(scrollBar()->value(), maximum);
     EXPECT_EQ(twipsRect(rows()).top, -maximum);
+}
+
+// ---- texts wider than their boxes ----------------------------------------
+
+// The box shows the start of its text: left of its right edge it looks as a
+// box wide enough for the whole text does.
+::testing::AssertionResult ShowsItsStart(QLineEdit* shown)
+{
+    QLineEdit whole(shown->parentWidget());
+    whole.setFont(shown->font());
+    whole.setReadOnly(shown->isReadOnly());
+    whole.setText(shown->text());
+    whole.setGeometry(
+        QRect(shown->geometry().topLeft(),
+              QSize(shown->width() + shown->fontMetrics().horizontalAdvance(shown->text()), shown->height())));
+    const QImage expected = whole.grab().toImage();
+    const QImage actual = shown->grab().toImage();
+    // Clear of the frame's right edge.
+    const int compared = actual.width() - static_cast<int>(4 * shown->devicePixelRatioF());
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < compared; ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
+                return ::testing::AssertionFailure()
+                    << shown->objectName().toStdString() << " \"" << shown->text().toStdString() << "\" differs at ("
+                    << x << ", " << y << ")";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whatever the program puts in a box, and wherever the box was scrolled
+// before, it shows the start: quantities at the ends of the range, the text
+// for an unknown id, a 40-byte name, the money and a character's values.
+TEST_F(ItemRowsTest, BoxesShowTheStartOfWhatTheProgramPutInThem)
+{
+    // Twenty 가, 40 bytes.
+    std::string longName;
+    for (int k = 0; k < 20; ++k) {
+        longName += "\xB0\xA1";
+    }
+    m_dir.writeFile("data/item.itm", BuildItemTable({{7, longName}}));
+    std::vector<ItemContents> items = {{7, INT32_MAX}, {500, INT32_MIN}, {1, 2}};
+    for (int k = 0; k < 30; ++k) {
+        items.push_back({k % 2 == 0 ? 7 : INT32_MIN, k % 2 == 0 ? INT32_MIN : INT32_MAX});
+    }
+    std::vector<CharacterContents> characters = {Character("A", INT32_MAX - 12)};
+    writeSave(1, BuildSaveFile(MakeContents(items, characters, INT32_MIN)).bytes);
+    startEditor(false);
+    openSlot(1);
+    ASSERT_TRUE(takeMessages().empty());
+
+    ASSERT_EQ(box(QStringLiteral("txtItemName(0)"))->text(), QString(20, QChar(u'가')));
+    ASSERT_TRUE(box(QStringLiteral("txtItemName(1)"))->text().startsWith(QStringLiteral("알 수 없는")));
+    // Each row shown after a scroll to the end and back, in boxes other rows had.
+    for (const int row : {0, 31, 0}) {
+        scrollToItemRow(row);
+        for (const int shown : {row, row + 1}) {
+            EXPECT_TRUE(ShowsItsStart(box(QStringLiteral("txtItemName(%1)").arg(shown)))) << "at row " << row;
+            EXPECT_TRUE(ShowsItsStart(box(QStringLiteral("txtItemAmount(%1)").arg(shown)))) << "at row " << row;
+        }
+    }
+    EXPECT_TRUE(ShowsItsStart(box(QStringLiteral("Text1"))));
+    EXPECT_TRUE(ShowsItsStart(box(QStringLiteral("txtVal1(9)"))));
 }
 
 // ---- ids outside 0 to 135 -------------------------------------------------

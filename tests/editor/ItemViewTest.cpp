@@ -1,8 +1,10 @@
 // The item panel pixel for pixel: after a load and at chosen scroll values,
 // saves of 1, 7, 101 and 200 items must look exactly as the pictures in
-// grabs/, which were taken from the window with one control per row. The
-// rows' viewport and the scroll bar are compared; the frame around them is
-// the window style's, whose line now runs through its caption.
+// grabs/. They were first taken from the window with one control per row,
+// and taken again where the lists got their narrow arrow (three-digit ids
+// whole) and the boxes began to show the start of a wide text. The rows'
+// viewport and the scroll bar are compared; the frame around them is the
+// window style's, whose line runs through its caption.
 // KARBEN_RECORD_GRABS=DIR writes the pictures to DIR instead of comparing.
 
 #include "EditorTest.h"

@@ -28,9 +28,9 @@ bool showsTheSame(const std::optional<Value>& now, const std::optional<Value>& s
 void KarbenEditor::watchForEdits()
 {
     // Item rows report their edits from their own handlers (ItemRows.cpp).
-    const auto watch = [this](QLineEdit* box) {
-        connect(box, &QLineEdit::textChanged, this, &KarbenEditor::showTitle);
-    };
+    // Only the user's edits: a load sets fifty-one texts and then shows the
+    // title once.
+    const auto watch = [this](QLineEdit* box) { connect(box, &QLineEdit::textEdited, this, &KarbenEditor::showTitle); };
     watch(m_text1);
     for (int panel = 0; panel < m_frame1.size(); ++panel) {
         for (int value = 0; value < controls::kValuesPerPanel; ++value) {

@@ -9,7 +9,7 @@
 #ifndef _WIN32
 
 #include "support/FileSizeLimit.h"
-#include "support/SpecialFiles.h"
+#include "support/NotRegularFiles.h"
 
 #include <filesystem>
 #include <stdexcept>

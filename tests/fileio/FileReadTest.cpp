@@ -1,6 +1,6 @@
 #include "fileio/FileRead.h"
 
-#include "support/SpecialFiles.h"
+#include "support/NotRegularFiles.h"
 #include "support/TempGameDir.h"
 
 #include <gtest/gtest.h>

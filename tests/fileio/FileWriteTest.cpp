@@ -1,7 +1,7 @@
 #include "fileio/FileWrite.h"
 
 #include "fileio/OsFile.h"
-#include "support/SpecialFiles.h"
+#include "support/NotRegularFiles.h"
 #include "support/TempGameDir.h"
 
 #ifndef _WIN32

@@ -1,4 +1,4 @@
-#include "support/SpecialFiles.h"
+#include "support/NotRegularFiles.h"
 
 #include <cstring>
 #include <stdexcept>

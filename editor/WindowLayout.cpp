@@ -3,6 +3,7 @@
 
 #include "editor/KarbenEditor.h"
 
+#include "editor/BoxText.h"
 #include "editor/ControlIndex.h"
 #include "editor/ItemIdList.h"
 #include "editor/WheelToScrollBar.h"
@@ -163,8 +164,10 @@ void KarbenEditor::createItemPanel(QWidget* client)
     // Item row 0 as the layout has it, before any load.
     ItemRowControls& row0 = m_itemPool.front();
     nameItemRow(row0, 0);
-    row0.name->setText(QStringLiteral("Text2"));
-    row0.amount->setText(QStringLiteral("Text3"));
+    // With the caret at 0, as a load leaves it, so the first fill needs no
+    // reset of the boxes' scroll offset.
+    setBoxText(row0.name, QStringLiteral("Text2"));
+    setBoxText(row0.amount, QStringLiteral("Text3"));
 
     m_vScroll1 = new QScrollBar(Qt::Vertical, m_frame2);
     m_vScroll1->setObjectName(QStringLiteral("VScroll1"));

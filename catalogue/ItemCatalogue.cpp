@@ -16,14 +16,34 @@ ItemCatalogue ParseItemCatalogue(std::span<const std::uint8_t> bytes)
     return catalogue;
 }
 
-Status LoadItemCatalogue(ItemCatalogue& catalogue)
+namespace {
+
+Status loadTable(ItemCatalogue& catalogue, const std::string& gameName)
 {
-    ReadResult read = ReadFilePrefix(kItemTableName, kItemCatalogueSize);
+    ReadResult read = ReadFilePrefix(gameName, kItemCatalogueSize);
     if (!read.status) {
         return read.status;
     }
     catalogue = ParseItemCatalogue(read.bytes);
     return Status::success();
+}
+
+} // namespace
+
+Status LoadItemCatalogue(ItemCatalogue& catalogue)
+{
+    return loadTable(catalogue, kItemTableName);
+}
+
+Status LoadItemCatalogue(ItemCatalogue& catalogue, const std::filesystem::path& gameFolder)
+{
+    // The folder is a path of this system; only the table's own name is the
+    // game's ("data\item.itm"), matched as game names are.
+    std::string folder = gameFolder.empty() ? std::string(".") : gameFolder.string();
+    if (folder.back() != '/' && folder.back() != '\\') {
+        folder += '/';
+    }
+    return loadTable(catalogue, folder + kItemTableName);
 }
 
 std::optional<std::string> LookupItemName(const ItemCatalogue& catalogue, std::int64_t id)

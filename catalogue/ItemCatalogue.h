@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,9 @@ struct ItemCatalogue {
 // Reads "data\item.itm" from the current directory into `catalogue`.
 // On failure `catalogue` is unchanged.
 [[nodiscard]] Status LoadItemCatalogue(ItemCatalogue& catalogue);
+// The same from the game folder `gameFolder`; messages name the table by its
+// path there.
+[[nodiscard]] Status LoadItemCatalogue(ItemCatalogue& catalogue, const std::filesystem::path& gameFolder);
 
 // The item's name as UTF-8, or nothing for an id outside 0 to 135.
 [[nodiscard]] std::optional<std::string> LookupItemName(const ItemCatalogue& catalogue, std::int64_t id);

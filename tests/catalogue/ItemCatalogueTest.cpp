@@ -201,5 +201,26 @@ TEST(LookupItemName, RefusesIdsOutside0To135)
     EXPECT_EQ(LookupItemName(catalogue, 135), "Item135");
 }
 
+// A game folder other than the current one: the table is found there (its
+// name matched as the game spells it), and a refusal names that folder.
+TEST(ItemCatalogue, ReadsTheTableOfAGivenFolder)
+{
+    TempGameDir current; // holds no table
+    TempGameDir other;   // the current directory now; left again below
+    other.writeFile("Data/Item.ITM", NamedTable(3));
+    fs::current_path(current.path());
+
+    ItemCatalogue catalogue;
+    ASSERT_TRUE(LoadItemCatalogue(catalogue, other.path()).ok);
+    EXPECT_EQ(LookupItemName(catalogue, 5), "Item5");
+
+    fs::remove_all(other.path() / "Data");
+    const ItemCatalogue before = catalogue;
+    const Status missing = LoadItemCatalogue(catalogue, other.path());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.message.find(other.path().string()), std::string::npos) << missing.message;
+    EXPECT_EQ(catalogue.Bytes, before.Bytes);
+}
+
 } // namespace
 } // namespace karben

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sched.h>
 #include <sys/mount.h>
@@ -39,10 +40,38 @@ std::string readAll(int fd)
     return text;
 }
 
+bool writeText(const char* file, const std::string& text)
+{
+    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && written;
+}
+
+// A user namespace of the child's own, in which it may mount, as any user:
+// the user and group stay who they are (mapped to themselves).
+std::string enterUserNamespace()
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return std::string("the kernel refuses a user namespace (") + std::strerror(errno) + ")";
+    }
+    if (!writeText("/proc/self/setgroups", "deny") ||
+        !writeText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !writeText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+        return std::string("the user namespace's ids cannot be mapped (") + std::strerror(errno) + ")";
+    }
+    return {};
+}
+
 std::string mountSmallDisk(std::uint64_t bytes, std::filesystem::path& folder)
 {
-    if (::unshare(CLONE_NEWNS) != 0) {
-        return std::string("skip: no mount namespace (") + std::strerror(errno) + ")";
+    // Root may mount without a user namespace, where the kernel refuses one.
+    if (const std::string refused = enterUserNamespace(); !refused.empty() && ::unshare(CLONE_NEWNS) != 0) {
+        return "skip: " + refused + ", and no mount namespace without one (" + std::strerror(errno) + ")";
     }
     // Private, so nothing mounted here is seen outside.
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {

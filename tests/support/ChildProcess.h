@@ -18,9 +18,10 @@ struct ChildEnd {
 // The child ends with _exit, so nothing of the test program runs twice.
 [[nodiscard]] ChildEnd RunInChild(const std::function<std::string()>& body);
 
-// In a child with a mount namespace of its own, on a fresh tmpfs of `bytes`
-// that is the current directory; gone with the child, so no mount is left
-// behind. The report starts with "skip:" where the system does not allow it.
+// In a child with a user and mount namespace of its own (so any user may
+// mount), on a fresh tmpfs of `bytes` that is the current directory; gone
+// with the child, so no mount is left behind. The report starts with "skip:"
+// and says why where the kernel allows neither.
 [[nodiscard]] ChildEnd RunOnSmallDisk(std::uint64_t bytes, const std::function<std::string()>& body);
 
 } // namespace karben::test

@@ -19,7 +19,7 @@ LOCALE=ko_KR.UTF-8
 # util-linux brings setpriv, which the tests use when run as root; the real
 # window needs a display, xdotool and the fonts the window uses under Wine.
 ensure_packages g++-mingw-w64-x86-64-posix wine64 wine locales googletest util-linux cmake ninja-build \
-    xvfb xauth xdotool fonts-baekmuk "${KARBEN_BASE_PACKAGES[@]}"
+    xvfb xauth xdotool fonts-baekmuk "${KARBEN_TEST_PACKAGES[@]}"
 
 # Wine takes its code pages from the Unix locale; without this one it
 # falls back to 1252 and every Hangul check fails.

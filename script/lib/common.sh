@@ -20,18 +20,23 @@ if [ -z "${KARBEN_RUN_ID:-}" ]; then
     export KARBEN_RUN_ID
 fi
 
-# Packages every build needs: compiler, CMake, Ninja, GoogleTest, the code
-# style's clang-format, Qt 6 Widgets with Qt's Korean texts, Korean fonts for
-# Hangul (Baekmuk Gulim has the metrics of the window's 굴림; NanumGothic is
-# the fallback), a virtual display for machines without one, and the checkers
-# of the installed desktop entry and metainfo, and what CPack needs for a
-# Debian package.
-KARBEN_BASE_PACKAGES=(
-    g++ cmake ninja-build pkg-config clang-format-14
-    libgtest-dev libgmock-dev
+# What building and running the editor needs: compiler, CMake, Ninja, Qt 6
+# Widgets with Qt's Korean texts, Korean fonts for Hangul (Baekmuk Gulim has
+# the metrics of the window's 굴림; NanumGothic is the fallback), and a
+# virtual display for machines without one.
+KARBEN_RUN_PACKAGES=(
+    g++ cmake ninja-build
     qt6-base-dev qt6-translations-l10n
     fonts-baekmuk fonts-nanum
     xvfb xauth
+)
+
+# What the tests add: GoogleTest, the code style's clang-format, the
+# checkers of the installed desktop entry and metainfo, and what CPack needs
+# for a Debian package.
+KARBEN_TEST_PACKAGES=(
+    "${KARBEN_RUN_PACKAGES[@]}"
+    libgtest-dev clang-format-14
     desktop-file-utils appstream dpkg-dev file
 )
 
@@ -75,7 +80,13 @@ build_preset() {
     local preset=$1; shift
     (
         cd "$KARBEN_ROOT"
-        cmake --preset "$preset" "$@" >/dev/null
+        # Quiet when it works; all of it when it does not.
+        local configured
+        if ! configured=$(cmake --preset "$preset" "$@" 2>&1); then
+            printf '%s\n' "$configured" >&2
+            echo "Configuring the $preset preset failed (CMake's output above)." >&2
+            return 1
+        fi
         cmake --build --preset "$preset" --parallel "$KARBEN_JOBS"
     )
 }

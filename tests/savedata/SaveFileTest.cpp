@@ -164,7 +164,8 @@ TEST(ReadSaveStep, AFolderInThePlaceOfTheFileIsRefused)
 
     const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount);
     EXPECT_FALSE(status.ok);
-    EXPECT_FALSE(status.message.empty());
+    EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find("같은 이름의 폴더가 있습니다"), std::string::npos) << status.message;
     ExpectUnchanged(loaded, "folder");
 }
 

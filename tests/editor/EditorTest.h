@@ -7,6 +7,7 @@
 #include "editor/FormLayer.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"
+#include "support/QStringPrint.h"
 #include "support/TempGameDir.h"
 
 #include <QLineEdit>

@@ -1,6 +1,7 @@
 #include "textconv/AnsiText.h"
 
 #include "support/Cp949Fields.h"
+#include "support/PrintText.h"
 #include "support/SaveBytes.h"
 #include "support/TextFields.h"
 
@@ -83,6 +84,13 @@ TEST(AnsiFieldToText, RandomFieldsGiveValidUtf8)
             EXPECT_FALSE(text.empty()) << "seed " << seed;
         }
     }
+}
+
+// A failing comparison of code-page bytes shows the text, not escapes.
+TEST(Cp949Text, PrintsTheTextItReadsAsAndItsBytes)
+{
+    EXPECT_EQ(::testing::PrintToString(test::Cp949Text{"\xC4\xAB\xB8\xA3\xBA\xA5"}), "\"카르벤\" (C4 AB B8 A3 BA A5)");
+    EXPECT_EQ(::testing::PrintToString(test::Cp949Text{"A\xFF"}), "\"A\xEF\xBF\xBD\" (41 FF)");
 }
 
 } // namespace

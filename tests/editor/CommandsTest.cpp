@@ -104,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, OpenSlotTest,
                          ::testing::Values(OpenCase{1, 3, 1}, OpenCase{3, 0, 2}, OpenCase{6, 7, 5}),
                          [](const auto& info) { return "Slot" + std::to_string(info.param.slot); });
 
-enum class Absence { Missing, Folder, Hidden };
+// Hidden: the Windows attribute. A link to nothing and a link to a folder are
+// the ways a slot can stand empty on Linux besides a missing file.
+enum class Absence { Missing, Folder, Hidden, LinkToNothing, LinkToAFolder };
 
 struct MissingCase {
     const char* label;
@@ -115,6 +117,21 @@ struct MissingCase {
 void PrintTo(const MissingCase& missing, std::ostream* out)
 {
     *out << missing.label;
+}
+
+std::vector<MissingCase> MissingCases()
+{
+    return {
+        {"Missing4", 4, Absence::Missing},
+        {"Missing6", 6, Absence::Missing},
+        {"Folder2", 2, Absence::Folder},
+#ifdef _WIN32
+        {"Hidden2", 2, Absence::Hidden},
+#else
+        {"LinkToNothing2", 2, Absence::LinkToNothing},
+        {"LinkToAFolder2", 2, Absence::LinkToAFolder},
+#endif
+    };
 }
 
 class MissingSlotTest : public CommandsTest, public ::testing::WithParamInterface<MissingCase> {};
@@ -134,9 +151,14 @@ TEST_P(MissingSlotTest, ShowsTheMessageAndChangesNothing)
 #ifdef _WIN32
         writeSave(wanted.slot, BuildSaveFile(MakeContents(NumberedItems(2))).bytes);
         ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
-#else
-        GTEST_SKIP() << "no hidden-file attribute on this platform";
 #endif
+        break;
+    case Absence::LinkToNothing:
+        fs::create_symlink(m_dir.path() / "gone", file);
+        break;
+    case Absence::LinkToAFolder:
+        fs::create_directory(m_dir.path() / "folder");
+        fs::create_directory_symlink(m_dir.path() / "folder", file);
         break;
     }
     writeFirstSlot();
@@ -171,11 +193,7 @@ TEST_P(MissingSlotTest, ShowsTheMessageAndChangesNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, MissingSlotTest,
-                         ::testing::Values(MissingCase{"Missing4", 4, Absence::Missing},
-                                           MissingCase{"Missing6", 6, Absence::Missing},
-                                           MissingCase{"Folder2", 2, Absence::Folder},
-                                           MissingCase{"Hidden2", 2, Absence::Hidden}),
+INSTANTIATE_TEST_SUITE_P(Commands, MissingSlotTest, ::testing::ValuesIn(MissingCases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CommandsTest, RereadAndReopeningDropEdits)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -347,15 +348,23 @@ TEST_F(ItemPoolTest, MillionItemsOpenScrollToTheEndAndSaveByteForByte)
     EXPECT_EQ(BytesLostOrChanged(built.bytes, readSave(1)), 0u);
 }
 
-// Whatever the file holds, a close request is answered at once (the time it
-// takes is measured in the benchmarks).
-TEST_F(ItemPoolTest, CloseIsAnsweredAfterALongList)
+// Closing after a long list asks nothing and goes at once: what it has to
+// delete is the pool's few lists, not one per item (lists sharing one model
+// are deleted in quadratic time; the time itself is measured in the
+// benchmarks).
+TEST_F(ItemPoolTest, ClosingAfterALongListDeletesOnlyThePool)
 {
     openItems(NumberedItems(100000));
     scrollToItemRow(60000);
+    const QList<QComboBox*> lists = m_editor->findChildren<QComboBox*>();
+    EXPECT_LE(lists.size(), 9);
+    std::vector<QPointer<QComboBox>> watched(lists.begin(), lists.end());
+
     EXPECT_TRUE(m_editor->close());
+    EXPECT_TRUE(takeQuestions().empty());
     EXPECT_FALSE(m_editor->isVisible());
     m_editor.reset();
+    EXPECT_TRUE(std::all_of(watched.begin(), watched.end(), [](const auto& list) { return list.isNull(); }));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // KARBEN_RECORD_GRABS=DIR writes the pictures to DIR instead of comparing.
 
 #include "EditorTest.h"
+#include "SamePicture.h"
 #include "support/PlainName.h"
 
 #include <QDir>
@@ -59,30 +60,6 @@ protected:
                 picture.convertToFormat(QImage::Format_RGB32)};
     }
 };
-
-// Pixels inside `compared` that differ, and the first of them.
-::testing::AssertionResult SamePicture(const QImage& expected, const QImage& actual, const QRegion& compared)
-{
-    if (expected.size() != actual.size()) {
-        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << " instead of "
-                                             << expected.width() << "x" << expected.height();
-    }
-    int differing = 0;
-    QPoint first;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (compared.contains(QPoint(x, y)) && expected.pixel(x, y) != actual.pixel(x, y)) {
-                first = differing == 0 ? QPoint(x, y) : first;
-                ++differing;
-            }
-        }
-    }
-    if (differing == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first.x() << ", "
-                                         << first.y() << ")";
-}
 
 TEST_P(ItemViewTest, LooksAsBeforeAtEveryScrollValue)
 {

@@ -1,7 +1,9 @@
 // The loaded window as a picture: the panels must be drawn, not a blank
-// window. The picture is kept for the README.
+// window, and on Linux it must be the README's picture, pixel for pixel, so
+// the README never shows an older window.
 
 #include "EditorTest.h"
+#include "SamePicture.h"
 #include "tools/DemoGame.h"
 
 #include <QImage>
@@ -12,7 +14,7 @@ namespace {
 
 class ScreenshotTest : public EditorTest {};
 
-TEST_F(ScreenshotTest, DemoSlotRendersItsPanels)
+TEST_F(ScreenshotTest, DemoSlotIsDrawnAsTheReadmeShowsIt)
 {
     ASSERT_TRUE(demo::WriteDemoGame(m_dir.path()).ok);
     startEditor(false);
@@ -45,6 +47,17 @@ TEST_F(ScreenshotTest, DemoSlotRendersItsPanels)
         }
     }
     EXPECT_GT(colours.size(), 20);
+
+#ifndef _WIN32
+    // Under Wine the window's fonts render otherwise.
+    const QString readme = QStringLiteral(KARBEN_DOCS_DIR "/editor.png");
+    const QImage expected(readme);
+    ASSERT_FALSE(expected.isNull()) << readme.toStdString();
+    const QImage actual = picture.convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(SamePicture(expected.convertToFormat(QImage::Format_RGB32), actual, QRegion(actual.rect())))
+        << "the window no longer looks like " << readme.toStdString() << "; where that is meant, copy "
+        << file.toStdString() << " over it";
+#endif
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "BenchFolder.h"
 
 #include "SyntheticSave.h"
+#include "savedata/SaveSlot.h"
 #include "tools/DemoGame.h"
 
 #include <stdexcept>
@@ -27,7 +28,7 @@ void PrepareBenchFolder(const fs::path& folder)
     }
     for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
         const SaveGame game = MakeSave({kWindowRows[k], 5, 2});
-        WriteBytes(folder / ("Save.00" + std::to_string(k + 1)), SerializeSaveGame(game));
+        WriteBytes(folder / SlotFileName(static_cast<int>(k) + 1), SerializeSaveGame(game));
     }
     for (std::size_t k = 0; k < kCoreSizes.size(); ++k) {
         const std::vector<std::uint8_t> bytes = SerializeSaveGame(MakeSave(ShapeOfAbout(kCoreSizes[k].bytes)));

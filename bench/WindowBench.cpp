@@ -9,6 +9,7 @@
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"
 #include "savedata/SaveFile.h"
+#include "savedata/SaveSlot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -248,7 +249,7 @@ bool readSlot(benchmark::State& state, const std::string& file, SaveGame& game)
 
 void writeStepOf(benchmark::State& state, std::size_t slotIndex)
 {
-    const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
+    const std::string file = SlotFileName(static_cast<int>(slotIndex) + 1);
     SaveGame game;
     if (!readSlot(state, file, game)) {
         return;
@@ -266,7 +267,7 @@ void writeStepOf(benchmark::State& state, std::size_t slotIndex)
 // have gone.
 void readStepOf(benchmark::State& state, std::size_t slotIndex)
 {
-    const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
+    const std::string file = SlotFileName(static_cast<int>(slotIndex) + 1);
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
         SaveGame game;
@@ -284,7 +285,7 @@ void readStepOf(benchmark::State& state, std::size_t slotIndex)
 // copy that takes the edits, which then replaces the model.
 void copyModel(benchmark::State& state, std::size_t slotIndex)
 {
-    const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
+    const std::string file = SlotFileName(static_cast<int>(slotIndex) + 1);
     SaveGame game;
     if (!readSlot(state, file, game)) {
         return;
@@ -300,7 +301,7 @@ void copyModel(benchmark::State& state, std::size_t slotIndex)
 // window does with it.
 void freeModel(benchmark::State& state, std::size_t slotIndex)
 {
-    const std::string file = KarbenEditor::SlotFileName(static_cast<int>(slotIndex) + 1);
+    const std::string file = SlotFileName(static_cast<int>(slotIndex) + 1);
     for (auto _ : state) {
         auto game = std::make_unique<SaveGame>();
         std::int32_t previous = 0;

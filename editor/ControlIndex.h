@@ -8,7 +8,8 @@ namespace karben::controls {
 
 inline constexpr int kPanelCount = 5; // Frame1(0) to Frame1(4)
 inline constexpr int kSlotCount = 6;  // mnuOpenFile(0) to mnuOpenFile(5), Save.001 to Save.006
-inline constexpr int kValuesPerPanel = static_cast<int>(layout::kShownValueCount);
+// Values 10 to 12 of a character are carried, never shown.
+inline constexpr int kValuesPerPanel = 10;
 // txtVal1 leaves room for every value slot of a character, shown or not, so
 // indices 10 to 12 of each panel have no box.
 inline constexpr int kValueSlotsPerPanel = static_cast<int>(layout::kValueCount);

@@ -45,9 +45,6 @@ public:
     // window must not be shown (the program ends).
     [[nodiscard]] bool runLoad();
 
-    // "Save.001" for slot 1.
-    [[nodiscard]] static std::string SlotFileName(int slot);
-
     [[nodiscard]] const SaveGame& saveGame() const { return m_saveGame; }
     [[nodiscard]] const std::string& currentFile() const { return m_currentFile; }
     [[nodiscard]] std::int32_t previousItemCount() const { return m_previousItemCount; }

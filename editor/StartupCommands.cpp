@@ -7,7 +7,7 @@
 #include "editor/Messages.h"
 #include "fileio/FileExists.h"
 #include "savedata/SaveFile.h"
-#include "textconv/NumberText.h"
+#include "savedata/SaveSlot.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,11 +31,6 @@ QString fromCore(const std::string& text)
 }
 
 } // namespace
-
-std::string KarbenEditor::SlotFileName(int slot)
-{
-    return "Save." + SlotNumberText(slot);
-}
 
 bool KarbenEditor::runLoad()
 {

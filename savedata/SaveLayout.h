@@ -32,7 +32,6 @@ inline constexpr std::size_t kRawBlock3Offset = 240;
 inline constexpr std::size_t kRawBlock3Size = 82;
 inline constexpr std::size_t kValuesOffset = 322; // not 324: no alignment here either
 inline constexpr std::size_t kValueCount = 13;
-inline constexpr std::size_t kShownValueCount = 10; // slots 10 to 12 are carried, never shown
 inline constexpr std::size_t kExtraCountOffset = kValuesOffset + kValueCount * kInt32Size;
 inline constexpr std::size_t kCharacterFixedSize = kExtraCountOffset + kInt32Size;
 inline constexpr std::size_t kExtraEntrySize = 8;

@@ -2,6 +2,7 @@
 
 #include "catalogue/ItemCatalogue.h"
 #include "savedata/SaveGame.h"
+#include "savedata/SaveSlot.h"
 #include "tools/Cp949.h"
 
 #include <algorithm>
@@ -171,14 +172,14 @@ Status WriteDemoGame(const fs::path& folder)
         if (Status built = buildSave(plan, game); !built) {
             return built;
         }
-        const std::string name = "Save.00" + std::to_string(plan.slot);
+        const std::string name = SlotFileName(plan.slot);
         const Bytes bytes = SerializeSaveGame(game);
         if (Status written = writeBytes(folder / name, bytes); !written) {
             return written;
         }
     }
-    for (const char* missing : {"Save.004", "Save.006"}) {
-        fs::remove(folder / missing, error);
+    for (const int missing : {4, 6}) {
+        fs::remove(folder / SlotFileName(missing), error);
     }
     return Status::success();
 }

@@ -1,4 +1,5 @@
 #include "savedata/SaveFile.h"
+#include "savedata/SaveSlot.h"
 
 #include "support/SaveBytes.h"
 #include "support/SaveExpect.h"
@@ -402,6 +403,12 @@ TEST(ReadSaveStep, ALayoutBeyondTheLimitIsRefusedUnread)
     EXPECT_EQ(previousItemCount, 7);
 }
 #endif
+
+TEST(SlotFileName, NamesTheSlotsAsTheGameDoes)
+{
+    EXPECT_EQ(SlotFileName(1), "Save.001");
+    EXPECT_EQ(SlotFileName(6), "Save.006");
+}
 
 } // namespace
 } // namespace karben

@@ -162,7 +162,9 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
         QWidget* const holder = control<QWidget>(*editor, QStringLiteral("picItem"));
-        const QRect name0 = control<QLineEdit>(*editor, QStringLiteral("txtItemName(0)"))->geometry();
+        const QLineEdit* const name0Box = control<QLineEdit>(*editor, QStringLiteral("txtItemName(0)"));
+        const QRect name0 = name0Box->geometry();
+        const int pitch = itemRowPitch(form::twipsRect(name0Box).height);
         const QRect list0 = control<QComboBox>(*editor, QStringLiteral("cboItem(0)"))->geometry();
         const QRect caption0 = control<QLabel>(*editor, QStringLiteral("lblItem(0)"))->geometry();
         const QRect amount0 = control<QLineEdit>(*editor, QStringLiteral("txtItemAmount(0)"))->geometry();
@@ -176,7 +178,7 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
 
         const Clock::time_point start = Clock::now();
         for (int index = 1; index < rows; ++index) {
-            const int dy = form::twipsToPixels(index * (form::kTwipsPerPixel * name0.height() + 60));
+            const auto dy = static_cast<int>(form::twipsToPixels(static_cast<long long>(index) * pitch));
             QWidget* const row[] = {new QLineEdit(holder), new QComboBox(holder), new QLabel(holder),
                                     new QLineEdit(holder)};
             const QRect places[] = {name0, list0, caption0, amount0};

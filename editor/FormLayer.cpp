@@ -22,19 +22,19 @@ QHash<const QWidget*, TwipsRect>& twipsTable()
     return table;
 }
 
-// Halves cannot occur: 15 is odd.
-long long pixelsOf(long long twips)
+// An edge of a widget: an int, as Qt places widgets.
+int pixelEdge(long long twips)
 {
-    return std::llround(static_cast<double>(twips) / kTwipsPerPixel);
+    return static_cast<int>(twipsToPixels(twips));
 }
 
 // `shiftDown` pixels lower than the rectangle says.
 void applyGeometry(QWidget* widget, const TwipsRect& rect, int shiftDown = 0)
 {
-    const int left = twipsToPixels(rect.left);
-    const int top = twipsToPixels(rect.top);
-    widget->setGeometry(left, top + shiftDown, twipsToPixels(rect.left + rect.width) - left,
-                        twipsToPixels(rect.top + rect.height) - top);
+    const int left = pixelEdge(rect.left);
+    const int top = pixelEdge(rect.top);
+    widget->setGeometry(left, top + shiftDown, pixelEdge(rect.left + rect.width) - left,
+                        pixelEdge(rect.top + rect.height) - top);
 }
 
 void keepTwipsRect(QWidget* widget, const TwipsRect& rect)
@@ -51,9 +51,10 @@ void keepTwipsRect(QWidget* widget, const TwipsRect& rect)
 
 } // namespace
 
-int twipsToPixels(int twips)
+long long twipsToPixels(long long twips)
 {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
+    // Halves cannot occur: 15 is odd.
+    return std::llround(static_cast<double>(twips) / kTwipsPerPixel);
 }
 
 void setTwipsRect(QWidget* widget, const TwipsRect& rect)
@@ -72,12 +73,12 @@ void setHolderTwipsRect(QWidget* holder, const TwipsRect& rect)
     keepTwipsRect(holder, rect);
     // Edges as setTwipsRect maps them, then cut to the container.
     const int container = holder->parentWidget()->height();
-    const long long top = pixelsOf(rect.top);
-    const long long bottom = pixelsOf(static_cast<long long>(rect.top) + rect.height);
+    const long long top = twipsToPixels(rect.top);
+    const long long bottom = twipsToPixels(static_cast<long long>(rect.top) + rect.height);
     const int shownTop = static_cast<int>(std::clamp<long long>(top, 0, container));
     const int shownBottom = static_cast<int>(std::clamp<long long>(bottom, shownTop, container));
-    const int left = twipsToPixels(rect.left);
-    holder->setGeometry(left, shownTop, twipsToPixels(rect.left + rect.width) - left, shownBottom - shownTop);
+    const int left = pixelEdge(rect.left);
+    holder->setGeometry(left, shownTop, pixelEdge(rect.left + rect.width) - left, shownBottom - shownTop);
 }
 
 void setTwipsRectInHolder(QWidget* child, const TwipsRect& rect)
@@ -85,7 +86,7 @@ void setTwipsRectInHolder(QWidget* child, const TwipsRect& rect)
     keepTwipsRect(child, rect);
     // Where the holder's whole rectangle starts, from the part shown.
     const QWidget* holder = child->parentWidget();
-    applyGeometry(child, rect, twipsToPixels(twipsRect(holder).top) - holder->y());
+    applyGeometry(child, rect, pixelEdge(twipsRect(holder).top) - holder->y());
 }
 
 void autoSizeLabel(QLabel* label)

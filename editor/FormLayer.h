@@ -28,8 +28,9 @@ struct TwipsRect {
 };
 
 // Nearest pixel, halves away from zero; edges are mapped, not sizes, so
-// neighbouring controls never gain or lose a pixel between them.
-[[nodiscard]] int twipsToPixels(int twips);
+// neighbouring controls never gain or lose a pixel between them. Wide, for
+// the rows far down a long list.
+[[nodiscard]] long long twipsToPixels(long long twips);
 
 // The twips rectangle a control was given; the pixel geometry follows from it.
 void setTwipsRect(QWidget* widget, const TwipsRect& rect);

@@ -17,6 +17,14 @@ class QWidget;
 
 namespace karben {
 
+// From one item row to the next, in twips: the name box's height and the gap
+// below it. The pitch follows the name box, not the taller list.
+inline constexpr int kItemRowGap = 60;
+[[nodiscard]] constexpr int itemRowPitch(int nameHeight)
+{
+    return nameHeight + kItemRowGap;
+}
+
 // The four controls of a row, left to right.
 enum class ItemRowPart { List, Name, Caption, Amount };
 inline constexpr int kItemRowParts = 4;

@@ -17,15 +17,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 namespace karben {
 
 using form::twipsRect;
 
 namespace {
-
-constexpr int kRowGap = 60; // between one name box and the next row's
 
 // The rows the model has entries for; none for a count of 0 or less.
 int rowCount(const SaveGame& game)
@@ -36,12 +33,6 @@ int rowCount(const SaveGame& game)
 int clampToInt(long long value)
 {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
-// An edge in twips to pixels, as the form layer maps it.
-long long pixels(long long twips)
-{
-    return std::llround(static_cast<double>(twips) / form::kTwipsPerPixel);
 }
 
 // What the controls of row 0 cover, top to bottom, and the row pitch.
@@ -62,9 +53,11 @@ struct RowSpan {
 // control is placed.
 RowSpan rowsInView(const RowBand& band, int holderTop, int viewport, int rows, int limit)
 {
-    const long long origin = pixels(holderTop);
-    const auto above = [&](long long row) { return origin + pixels(band.bottom + band.pitch * row) <= 0; };
-    const auto below = [&](long long row) { return origin + pixels(band.top + band.pitch * row) >= viewport; };
+    const long long origin = form::twipsToPixels(holderTop);
+    const auto above = [&](long long row) { return origin + form::twipsToPixels(band.bottom + band.pitch * row) <= 0; };
+    const auto below = [&](long long row) {
+        return origin + form::twipsToPixels(band.top + band.pitch * row) >= viewport;
+    };
     // From the twips, then to the pixel.
     long long first = std::max<long long>(0, (-static_cast<long long>(holderTop) - band.bottom) / band.pitch);
     while (first > 0 && !above(first - 1)) {
@@ -144,7 +137,7 @@ void KarbenEditor::BuildItemRows()
 
     // The gap above the first row is repeated below the last.
     const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
-    const long long lastTop = name0.top + static_cast<long long>(name0.height + kRowGap) * (rows - 1);
+    const long long lastTop = name0.top + static_cast<long long>(itemRowPitch(name0.height)) * (rows - 1);
     form::TwipsRect holder = twipsRect(m_picItem);
     holder.height = clampToInt(lastTop + name0.height + name0.top);
     form::setHolderTwipsRect(m_picItem, holder);
@@ -199,7 +192,7 @@ void KarbenEditor::createItemPool()
     // As many pool rows as rows can show at once: the viewport's height in
     // rows, rounded up, plus one for a row cut at either edge. All are made
     // here; no control is made or removed after the window is built.
-    const int pitch = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height + kRowGap;
+    const int pitch = itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height);
     const int viewport = twipsRect(m_picItemframe).height;
     const auto size = static_cast<std::size_t>((viewport + pitch - 1) / pitch + 1);
     while (m_itemPool.size() < size) {
@@ -246,8 +239,7 @@ void KarbenEditor::addPoolRow()
 
 form::TwipsRect KarbenEditor::itemRowPlace(int row, ItemRowPart part) const
 {
-    // The pitch follows the name box, not the taller list.
-    const int pitch = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height + kRowGap;
+    const int pitch = itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height);
     form::TwipsRect place = m_itemRowPlaces[static_cast<std::size_t>(part)];
     place.top = clampToInt(place.top + static_cast<long long>(pitch) * row);
     return place;
@@ -255,7 +247,7 @@ form::TwipsRect KarbenEditor::itemRowPlace(int row, ItemRowPart part) const
 
 void KarbenEditor::placeItemRows()
 {
-    RowBand band{INT_MAX, INT_MIN, m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height + kRowGap};
+    RowBand band{INT_MAX, INT_MIN, itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height)};
     for (const form::TwipsRect& place : m_itemRowPlaces) {
         band.top = std::min(band.top, place.top);
         band.bottom = std::max(band.bottom, place.top + place.height);

@@ -55,14 +55,54 @@ void KarbenEditor::rememberShownTexts()
     m_savedBoxTexts = boxTexts();
     // Empty after a load; after a save, the rows keep showing what was typed.
     m_savedItemEdits = m_itemEdits;
+    m_savedAllAmounts = m_allAmounts;
+    // Now only the rows typed in can show another text than the one given to all.
+    m_allAmountsDiffering = 0;
+    for (const auto& [row, edit] : m_itemEdits) {
+        m_allAmountsDiffering += m_allAmounts && edit.amount && *edit.amount != *m_allAmounts ? 1 : 0;
+    }
     showTitle();
+}
+
+QString KarbenEditor::savedAmountText(int row, const ItemRowEdit& saved) const
+{
+    if (saved.amount) {
+        return *saved.amount;
+    }
+    return m_savedAllAmounts ? *m_savedAllAmounts : numberText(m_saveGame.Items[static_cast<std::size_t>(row)].Amount);
+}
+
+std::int64_t KarbenEditor::rowsSavedOtherThan(const QString& text) const
+{
+    // A row that showed the model showed NumberToText of it: only a text
+    // that is a number's own spelling can be the same, and then only where
+    // the model holds that number.
+    const std::optional<std::int32_t> number = boxNumber(text);
+    const bool spelt = number && numberText(*number) == text;
+    std::int64_t differing = 0;
+    auto saved = m_savedItemEdits.begin();
+    for (int row = 0; row < m_itemRows; ++row) {
+        while (saved != m_savedItemEdits.end() && saved->first < row) {
+            ++saved;
+        }
+        if (saved != m_savedItemEdits.end() && saved->first == row && saved->second.amount) {
+            differing += *saved->second.amount != text ? 1 : 0;
+        } else if (m_savedAllAmounts) {
+            differing += *m_savedAllAmounts != text ? 1 : 0;
+        } else {
+            differing += spelt && m_saveGame.Items[static_cast<std::size_t>(row)].Amount == *number ? 0 : 1;
+        }
+    }
+    return differing;
 }
 
 bool KarbenEditor::itemRowsEdited() const
 {
     // Only rows with an edit, now or at the last save, can differ, and every
     // row edited at the last save still has its edit: a walk over the edits,
-    // not over the rows.
+    // not over the rows. With a text given to all rows, the rows without a
+    // typed quantity are counted in m_allAmountsDiffering.
+    std::int64_t differing = m_allAmounts ? m_allAmountsDiffering : 0;
     for (const auto& [row, now] : m_itemEdits) {
         if (row < 0 || static_cast<std::size_t>(row) >= m_saveGame.Items.size()) {
             continue;
@@ -70,12 +110,23 @@ bool KarbenEditor::itemRowsEdited() const
         const ItemEntry& entry = m_saveGame.Items[static_cast<std::size_t>(row)];
         const auto found = m_savedItemEdits.find(row);
         const ItemRowEdit saved = found == m_savedItemEdits.end() ? ItemRowEdit{} : found->second;
-        if (!showsTheSame(now.itemId, saved.itemId, [&] { return entry.ItemId; }) ||
-            !showsTheSame(now.amount, saved.amount, [&] { return numberText(entry.Amount); })) {
+        if (!showsTheSame(now.itemId, saved.itemId, [&] { return entry.ItemId; })) {
             return true;
         }
+        if (!m_allAmounts) {
+            if (!showsTheSame(now.amount, saved.amount, [&] { return numberText(entry.Amount); })) {
+                return true;
+            }
+        } else if (now.amount) {
+            const QString savedText = savedAmountText(row, saved);
+            if (*now.amount != savedText) {
+                return true;
+            }
+            // Counted among the rows that show the text given to all.
+            differing -= *m_allAmounts != savedText ? 1 : 0;
+        }
     }
-    return false;
+    return differing > 0;
 }
 
 bool KarbenEditor::hasUnsavedEdits() const

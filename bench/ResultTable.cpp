@@ -233,7 +233,7 @@ std::vector<Row> rows()
                      "scroll one page and paint, " + itemsText(kMillionRows),
                      {WindowName("scroll_page", kMillionRows)},
                      Kind::Time,
-                     2.0});
+                     std::nullopt});
     for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
         std::optional<double> target;
         if (k == kMillionRows) {

@@ -9,6 +9,8 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace karben {
 
 namespace {
@@ -79,19 +81,27 @@ std::int64_t KarbenEditor::rowsSavedOtherThan(const QString& text) const
     // the model holds that number.
     const std::optional<std::int32_t> number = boxNumber(text);
     const bool spelt = number && numberText(*number) == text;
+    const auto rowsDifferingFromModel = [&] {
+        const auto first = m_saveGame.Items.begin();
+        return static_cast<std::int64_t>(
+            std::count_if(first, first + m_itemRows, [&](const ItemEntry& entry) { return entry.Amount != *number; }));
+    };
+    // The rows as they showed without a typed quantity of their own, then
+    // the rows that had one.
     std::int64_t differing = 0;
-    auto saved = m_savedItemEdits.begin();
-    for (int row = 0; row < m_itemRows; ++row) {
-        while (saved != m_savedItemEdits.end() && saved->first < row) {
-            ++saved;
+    if (m_savedAllAmounts) {
+        differing = *m_savedAllAmounts != text ? m_itemRows : 0;
+    } else {
+        differing = spelt ? rowsDifferingFromModel() : m_itemRows;
+    }
+    for (const auto& [row, saved] : m_savedItemEdits) {
+        if (row < 0 || row >= m_itemRows || !saved.amount) {
+            continue;
         }
-        if (saved != m_savedItemEdits.end() && saved->first == row && saved->second.amount) {
-            differing += *saved->second.amount != text ? 1 : 0;
-        } else if (m_savedAllAmounts) {
-            differing += *m_savedAllAmounts != text ? 1 : 0;
-        } else {
-            differing += spelt && m_saveGame.Items[static_cast<std::size_t>(row)].Amount == *number ? 0 : 1;
-        }
+        const bool differedBefore = m_savedAllAmounts
+            ? *m_savedAllAmounts != text
+            : !spelt || m_saveGame.Items[static_cast<std::size_t>(row)].Amount != *number;
+        differing += (*saved.amount != text ? 1 : 0) - (differedBefore ? 1 : 0);
     }
     return differing;
 }

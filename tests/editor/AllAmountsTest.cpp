@@ -40,16 +40,6 @@ protected:
     }
     ~AllAmountsTest() override { (void)setTextQuestionSink(std::move(m_previousTextSink)); }
 
-    BuiltSave openItems(std::vector<ItemContents> items)
-    {
-        BuiltSave built = BuildSaveFile(MakeContents(std::move(items), {Character("A", 1)}, 8));
-        writeSave(1, built.bytes);
-        startEditor();
-        openSlot(1);
-        EXPECT_TRUE(takeMessages().empty());
-        return built;
-    }
-
     // The row menu of `control`, opened as a right click opens it.
     QMenu* rowMenu(QWidget* control)
     {

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QInputDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace karben::test {
 namespace {
@@ -206,6 +209,71 @@ TEST_F(AllAmountsTest, ATypedRowKeepsItsTextAndRereadDropsAll)
     openSlot(1);
     EXPECT_EQ(takeQuestions().size(), 1u);
     EXPECT_EQ(box(amountBox(2))->text(), QStringLiteral("30"));
+}
+
+// A screen reader can reach the menu and the buttons past the question: no
+// load runs under it, and the answer goes to the rows it was asked for.
+TEST_F(AllAmountsTest, NoLoadRunsUnderTheQuestion)
+{
+    writeSave(2, BuildSaveFile(MakeContents({{1, 1}})).bytes);
+    const BuiltSave built = openItems({{4, 40}, {5, 50}});
+    (void)setTextQuestionSink([this](QWidget*, const TextQuestion&) -> std::optional<QString> {
+        control<QAction>(QStringLiteral("mnuOpenFile(1)"))->trigger();
+        clickReread();
+        return QStringLiteral("3");
+    });
+    QMenu* menu = rowMenu(box(amountBox(0)));
+    ASSERT_NE(allAmountsEntry(menu), nullptr);
+    allAmountsEntry(menu)->trigger();
+    menu->hide();
+    EXPECT_EQ(m_editor->currentFile(), "Save.001");
+    EXPECT_EQ(m_editor->saveGame().ItemCount, 2);
+    EXPECT_EQ(box(amountBox(1))->text(), QStringLiteral("3"));
+    EXPECT_EQ(title(), LoadedTitle(1, true));
+    EXPECT_TRUE(takeQuestions().empty());
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(readSave(1), built.bytes);
+}
+
+// The real question box: its texts, Escape changing nothing, Enter taking
+// what was typed.
+TEST_F(AllAmountsTest, TheQuestionBoxTakesEnterAndEscape)
+{
+    openItems({{4, 40}, {5, 50}});
+    (void)setTextQuestionSink({});
+    const auto answerWith = [this](const QString& typed, Qt::Key key) {
+        QStringList buttons;
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                ADD_FAILURE() << "no question box";
+                return;
+            }
+            asked = box->labelText();
+            for (const QPushButton* button : box->findChildren<QPushButton*>()) {
+                buttons << button->text();
+            }
+            auto* line = box->findChild<QLineEdit*>();
+            line->selectAll();
+            QTest::keyClicks(line, typed);
+            QTest::keyClick(line, key);
+        });
+        QMenu* menu = rowMenu(box(amountBox(1)));
+        ASSERT_NE(allAmountsEntry(menu), nullptr);
+        allAmountsEntry(menu)->trigger();
+        menu->hide();
+        EXPECT_EQ(asked, QStringLiteral("모든 아이템(2줄)의 수량을 무엇으로 바꿀까요?"));
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{QStringLiteral("취소"), QStringLiteral("확인")}));
+    };
+    answerWith(QStringLiteral("12"), Qt::Key_Escape);
+    EXPECT_EQ(box(amountBox(0))->text(), QStringLiteral("40"));
+    EXPECT_EQ(title(), LoadedTitle(1));
+    answerWith(QStringLiteral("12"), Qt::Key_Return);
+    EXPECT_EQ(box(amountBox(0))->text(), QStringLiteral("12"));
+    EXPECT_EQ(box(amountBox(1))->text(), QStringLiteral("12"));
+    EXPECT_EQ(title(), LoadedTitle(1, true));
 }
 
 TEST_F(AllAmountsTest, TheMenuKeyAndShiftF10OpenTheMenuOnEveryControlOfARow)

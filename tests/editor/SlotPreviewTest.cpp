@@ -101,6 +101,23 @@ TEST_F(SlotPreviewTest, EachSlotSaysWhatItHoldsWhenTheMenuOpens)
     EXPECT_TRUE(takeMessages().empty());
 }
 
+#ifndef _WIN32
+// Nothing that could make the menu wait is opened: a pipe would block until
+// a writer came.
+TEST_F(SlotPreviewTest, PipesSocketsAndDanglingLinksAreNotOpened)
+{
+    MakePipe(m_dir.path() / "Save.001");
+    MakeSocket(m_dir.path() / "Save.002");
+    MakeLink(m_dir.path() / "Save.003", m_dir.path() / "gone");
+    startEditor();
+    QMenu* menu = openMenu();
+    EXPECT_EQ(preview(1), QStringLiteral("읽을 수 없음: 파일이 아니라 파이프입니다."));
+    EXPECT_EQ(preview(2), QStringLiteral("읽을 수 없음: 파일이 아니라 소켓입니다."));
+    EXPECT_EQ(preview(3), QStringLiteral("파일 없음"));
+    menu->hide();
+}
+#endif
+
 TEST_F(SlotPreviewTest, NamesBeyondTheFifthAreCountedAndEmptyNamesSaid)
 {
     std::vector<CharacterContents> characters;

@@ -228,6 +228,12 @@ std::vector<Row> rows()
                      {WindowName("scroll_page", kHundredRows)},
                      Kind::Time,
                      1.2});
+    table.push_back({"\"모든 수량 바꾸기…\" and paint, " + itemsText(kMillionRows),
+                     {WindowName("all_amounts", kMillionRows)},
+                     "scroll one page and paint, " + itemsText(kMillionRows),
+                     {WindowName("scroll_page", kMillionRows)},
+                     Kind::Time,
+                     std::nullopt});
     for (std::size_t k = 0; k < kWindowRows.size(); ++k) {
         std::optional<double> target;
         if (k == kMillionRows) {

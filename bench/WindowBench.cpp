@@ -1,7 +1,8 @@
 // The window without a display: opening a slot into a freshly started
 // window, beside the same window opening the one-item slot and beside
 // creating and showing the same visible controls with no content; scrolling
-// one page; saving, beside the core's write step; and closing.
+// one page; every quantity at once; the slot menu's previews; saving, beside
+// the core's write step; and closing.
 
 #include "Registry.h"
 
@@ -14,9 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -219,6 +223,60 @@ void scrollPage(benchmark::State& state, std::size_t slotIndex)
     }
 }
 
+// "모든 수량 바꾸기…" from a row's context menu, answered with a text that
+// differs from the last, and the paint it brings.
+void allAmounts(benchmark::State& state, std::size_t slotIndex)
+{
+    MessageCatcher messages;
+    std::unique_ptr<KarbenEditor> editor = openedEditor(state, slotIndex, messages);
+    if (!editor) {
+        return;
+    }
+    int answer = 0;
+    const TextQuestionSink previous =
+        setTextQuestionSink([&answer](QWidget*, const TextQuestion&) -> std::optional<QString> {
+            return QString::number(++answer % 2 + 7);
+        });
+    auto* box = control<QLineEdit>(*editor, QStringLiteral("txtItemAmount(0)"));
+    for (auto _ : state) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(box, &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* entry = menu == nullptr ? nullptr : menu->findChild<QAction*>(QStringLiteral("mnuAllAmounts"));
+        if (entry == nullptr) {
+            state.SkipWithError("no row menu");
+            break;
+        }
+        entry->trigger();
+        menu->hide();
+        settle();
+    }
+    (void)setTextQuestionSink(previous);
+    if (box->text() != QString::number(answer % 2 + 7)) {
+        state.SkipWithError("the quantities did not change");
+    }
+}
+
+// "파일 열기" opened with its six previews read, and closed again.
+void slotPreviews(benchmark::State& state, std::size_t slotIndex)
+{
+    std::unique_ptr<KarbenEditor> editor = startEditor();
+    auto* menu = control<QMenu>(*editor, QStringLiteral("mnuOpen"));
+    for (auto _ : state) {
+        editor->menuBar()->setActiveAction(menu->menuAction());
+        if (!menu->isVisible()) {
+            state.SkipWithError("the menu did not open");
+            break;
+        }
+        menu->hide();
+        settle();
+    }
+    const QString preview = control<QAction>(*editor, QStringLiteral("mnuOpenFile(%1)").arg(slotIndex))->toolTip();
+    if (preview.isEmpty() || preview.startsWith(QStringLiteral("읽을 수 없음"))) {
+        state.SkipWithError(("no preview: " + preview.toStdString()).c_str());
+    }
+}
+
 void writeSaveFile(benchmark::State& state, std::size_t slotIndex)
 {
     MessageCatcher messages;
@@ -392,6 +450,17 @@ void RegisterWindowBenchmarks()
         registerStartingAfresh("free_model", freeModel, k);
     }
     registerInOneWindow("copy_model", copyModel, kMillionRows);
+    for (const std::size_t k : {kHundredRows, kMillionRows}) {
+        benchmark::RegisterBenchmark(WindowName("all_amounts", k).c_str(), allAmounts, k)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.05)
+            ->Repetitions(2 * kLoadRepetitions + 1)
+            ->ReportAggregatesOnly(true);
+    }
+    // The menu reads every slot: 1 to 100,000 rows, and only the size of the
+    // million-row slot's 8 MB.
+    registerInOneWindow("slot_previews", slotPreviews, kHundredThousandRows);
 }
 
 } // namespace karben::bench

@@ -10,8 +10,6 @@ namespace karben {
 
 namespace {
 
-// More than a screenful of boxes helps nobody decide.
-constexpr int kMisreadListed = 20;
 // A pasted page shows its start only.
 constexpr int kTextShown = 40;
 
@@ -77,12 +75,12 @@ void BoxReading::noteMisread(const QString& box, const QString& text, std::int32
     m_misread << QStringLiteral("%1: \"%2\" → %3").arg(box, shortened(text), numberText(number));
 }
 
-QString misreadNumbersQuestion(const QStringList& misread)
+QString misreadNumbersQuestion(const BoxReading& reading)
 {
     QStringList lines{QStringLiteral("다음 칸은 적힌 글자와 다른 값으로 저장됩니다:")};
-    lines << misread.mid(0, kMisreadListed);
-    if (misread.size() > kMisreadListed) {
-        lines << QStringLiteral("외 %1칸").arg(misread.size() - kMisreadListed);
+    lines << reading.misread();
+    if (reading.misreadCount() > reading.misread().size()) {
+        lines << QStringLiteral("외 %1칸").arg(reading.misreadCount() - reading.misread().size());
     }
     lines << QString() << QStringLiteral("이대로 저장할까요?");
     return lines.join(QLatin1Char('\n'));

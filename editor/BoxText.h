@@ -44,23 +44,33 @@ public:
         if (!number) {
             m_refusal = refusedNumberMessage(boxName(), text);
         } else if (!spellsNumber(text, *number)) {
-            noteMisread(boxName(), text, *number);
+            // A million rows given one text are counted, not listed.
+            if (m_misread.size() < kMisreadListed) {
+                noteMisread(boxName(), text, *number);
+            }
+            ++m_misreadCount;
         }
         return number;
     }
 
     [[nodiscard]] const QString& refusal() const { return m_refusal; }
-    // `"소지금": "1,000,000" → 1`, one a box, in the order they were taken.
+    // `"소지금": "1,000,000" → 1`, one a box, in the order they were taken:
+    // the first kMisreadListed of misreadCount().
     [[nodiscard]] const QStringList& misread() const { return m_misread; }
+    [[nodiscard]] qsizetype misreadCount() const { return m_misreadCount; }
+
+    // More than a screenful of boxes helps nobody decide.
+    static constexpr qsizetype kMisreadListed = 20;
 
 private:
     void noteMisread(const QString& box, const QString& text, std::int32_t number);
 
     QString m_refusal;
     QStringList m_misread;
+    qsizetype m_misreadCount = 0;
 };
 
 // The question that lists the misread boxes (the first 20, then how many more).
-[[nodiscard]] QString misreadNumbersQuestion(const QStringList& misread);
+[[nodiscard]] QString misreadNumbersQuestion(const BoxReading& reading);
 
 } // namespace karben

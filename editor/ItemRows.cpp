@@ -110,6 +110,7 @@ void KarbenEditor::ClearItemRows()
 {
     // Edits belong to the rows of the previous load.
     m_itemEdits.clear();
+    m_allAmounts.reset();
     m_itemRows = 0;
     for (ItemRowControls& controls : m_itemPool) {
         releaseItemRow(controls);
@@ -160,21 +161,39 @@ bool KarbenEditor::CollectItemRows(SaveGame& game, BoxReading& reading) const
     // a refused quantity is the first in the list. Only an edited quantity
     // can read as another number: the others show NumberToText of the model.
     const int rows = rowCount(game);
-    for (const auto& [row, edit] : m_itemEdits) {
-        if (row >= rows) {
-            break;
-        }
+    const auto collect = [&](int row, const ItemRowEdit* edit) {
         ItemEntry& entry = game.Items[static_cast<std::size_t>(row)];
-        if (edit.itemId) {
-            entry.ItemId = *edit.itemId;
+        if (edit != nullptr && edit->itemId) {
+            entry.ItemId = *edit->itemId;
         }
-        if (edit.amount) {
-            const std::optional<std::int32_t> amount = reading.take(
-                *edit.amount, [row = row] { return QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1); });
-            if (!amount) {
+        const std::optional<QString>& text = edit != nullptr && edit->amount ? edit->amount : m_allAmounts;
+        if (!text) {
+            return true;
+        }
+        const std::optional<std::int32_t> amount =
+            reading.take(*text, [row] { return QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1); });
+        if (amount) {
+            entry.Amount = *amount;
+        }
+        return amount.has_value();
+    };
+    if (!m_allAmounts) {
+        for (const auto& [row, edit] : m_itemEdits) {
+            if (row >= rows) {
+                break;
+            }
+            if (!collect(row, &edit)) {
                 return false;
             }
-            entry.Amount = *amount;
+        }
+        return true;
+    }
+    // Every row shows the text given to all, or its own.
+    auto edit = m_itemEdits.begin();
+    for (int row = 0; row < rows; ++row) {
+        const bool own = edit != m_itemEdits.end() && edit->first == row;
+        if (!collect(row, own ? &(edit++)->second : nullptr)) {
+            return false;
         }
     }
     return true;
@@ -223,6 +242,7 @@ void KarbenEditor::addPoolRow()
                                static_cast<QWidget*>(controls.amount)}) {
         focusable->installEventFilter(this);
     }
+    watchItemRowMenu(controls);
     if (slot > 0) {
         // Only row 0 stands in the layout; the others wait hidden, each
         // after the one before in the focus chain.
@@ -317,10 +337,25 @@ void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
     controls.list->setPlace(place + QStringLiteral("번호"), name);
     {
         const QSignalBlocker quiet(controls.amount);
-        setRowBoxText(controls.amount, edit.amount.value_or(numberText(entry.Amount)));
+        setRowBoxText(controls.amount, edit.amount ? *edit.amount : m_allAmounts.value_or(numberText(entry.Amount)));
     }
     for (int part = 0; part < kItemRowParts; ++part) {
         controls.part(static_cast<ItemRowPart>(part))->show();
+    }
+}
+
+void KarbenEditor::showItemAmounts()
+{
+    for (ItemRowControls& controls : m_itemPool) {
+        if (controls.row < 0) {
+            continue;
+        }
+        const auto edited = m_itemEdits.find(controls.row);
+        const QString text = edited != m_itemEdits.end() && edited->second.amount
+            ? *edited->second.amount
+            : m_allAmounts.value_or(numberText(m_saveGame.Items[static_cast<std::size_t>(controls.row)].Amount));
+        const QSignalBlocker quiet(controls.amount);
+        setRowBoxText(controls.amount, text);
     }
 }
 

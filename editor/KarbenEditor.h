@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPoint;
 class QPushButton;
 class QScrollBar;
 class QStringListModel;
@@ -113,12 +114,29 @@ private:
     [[nodiscard]] ItemRowControls* itemRowShowing(int row);
     [[nodiscard]] form::TwipsRect itemRowPlace(int row, ItemRowPart part) const;
 
+    // AllAmounts.cpp: the item rows' context menu and "모든 수량 바꾸기…",
+    // which gives every row's quantity one text, as if typed in each.
+    void watchItemRowMenu(const ItemRowControls& controls);
+    void showItemRowMenu(QWidget* row, const QPoint& globalPos);
+    void onAllAmountsClick();
+    void applyAllAmounts(const QString& text);
+    // The quantity text of the rows in view, after a change to all of them.
+    void showItemAmounts();
+
+    // SlotPreviews.cpp: each slot entry's tool tip and accessible description.
+    void showSlotPreviews();
+
     // UnsavedEdits.cpp: edits are what differs from the texts shown at the
     // load or the last save.
     void watchForEdits();
     [[nodiscard]] QStringList boxTexts() const; // money, then every txtVal1
     void rememberShownTexts();
     [[nodiscard]] bool itemRowsEdited() const;
+    // What a row showed at the load or the last save, `saved` its edit then.
+    [[nodiscard]] QString savedAmountText(int row, const ItemRowEdit& saved) const;
+    // The rows whose saved quantity text is not `text`: one walk over the
+    // rows, no text made for a row.
+    [[nodiscard]] std::int64_t rowsSavedOtherThan(const QString& text) const;
     [[nodiscard]] bool hasUnsavedEdits() const;
     // Asks "저장" / "저장 안 함" / "취소" when there are unsaved edits; true when
     // the caller may go on and drop them.
@@ -162,6 +180,15 @@ private:
     // boxTexts() lists them, and the item rows' edits.
     QStringList m_savedBoxTexts;
     std::map<int, ItemRowEdit> m_savedItemEdits;
+    // "모든 수량 바꾸기…": every quantity shows this text unless the row has a
+    // typed quantity of its own; held once, not per row, for a million rows.
+    std::optional<QString> m_allAmounts;
+    std::optional<QString> m_savedAllAmounts;
+    // Rows whose saved quantity text differs from m_allAmounts, typed rows
+    // included; set when either changes.
+    std::int64_t m_allAmountsDiffering = 0;
+    // No load runs under the question of "모든 수량 바꾸기…".
+    bool m_askingAllAmounts = false;
     // "0" to "135", filled once at start and shared by every row's list.
     QStringListModel* m_itemIdModel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "editor/Messages.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -19,6 +20,12 @@ MessageSink& currentMessageSink()
 QuestionSink& currentQuestionSink()
 {
     static QuestionSink sink;
+    return sink;
+}
+
+TextQuestionSink& currentTextQuestionSink()
+{
+    static TextQuestionSink sink;
     return sink;
 }
 
@@ -118,6 +125,29 @@ Answer ask(QWidget* parent, const Question& question)
 QuestionSink setQuestionSink(QuestionSink sink)
 {
     return std::exchange(currentQuestionSink(), std::move(sink));
+}
+
+std::optional<QString> askText(QWidget* parent, const TextQuestion& question)
+{
+    if (const TextQuestionSink& sink = currentTextQuestionSink()) {
+        return sink(parent, question);
+    }
+    QInputDialog box(shownParent(parent));
+    box.setWindowTitle(programTitle());
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(question.text);
+    box.setTextValue(question.initial);
+    box.setOkButtonText(QStringLiteral("확인"));
+    box.setCancelButtonText(answerText(Answer::Cancel));
+    if (box.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return box.textValue();
+}
+
+TextQuestionSink setTextQuestionSink(TextQuestionSink sink)
+{
+    return std::exchange(currentTextQuestionSink(), std::move(sink));
 }
 
 } // namespace karben

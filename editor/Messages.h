@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -37,6 +38,19 @@ struct Question {
 using QuestionSink = std::function<Answer(QWidget* parent, const Question& question)>;
 // Replaces the modal question (tests); an empty sink restores it. Returns the old one.
 QuestionSink setQuestionSink(QuestionSink sink);
+
+// A question answered with a line of text, "확인" or "취소".
+struct TextQuestion {
+    QString text;
+    QString initial; // what the box starts with, selected
+};
+
+// Asks and waits; nothing for "취소", Escape or closing the box.
+[[nodiscard]] std::optional<QString> askText(QWidget* parent, const TextQuestion& question);
+
+using TextQuestionSink = std::function<std::optional<QString>(QWidget* parent, const TextQuestion& question)>;
+// Replaces the modal text question (tests); an empty sink restores it. Returns the old one.
+TextQuestionSink setTextQuestionSink(TextQuestionSink sink);
 
 // "예", "아니요", "저장", "저장 안 함", "취소".
 [[nodiscard]] QString answerText(Answer answer);

@@ -77,6 +77,11 @@ void KarbenEditor::warnIfNoHangulFont()
 
 void KarbenEditor::onMnuOpenFileClick(int index)
 {
+    // Not under the question of "모든 수량 바꾸기…", which a screen reader can
+    // reach past.
+    if (m_askingAllAmounts) {
+        return;
+    }
     const std::string file = SlotFileName(index + 1);
     if (!FileExists(file)) {
         showMissingSaveFile(file);
@@ -90,6 +95,9 @@ void KarbenEditor::onMnuOpenFileClick(int index)
 
 void KarbenEditor::onCommand1Click()
 {
+    if (m_askingAllAmounts) {
+        return;
+    }
     // The file may have gone since it was opened; reading it then would only
     // create an empty one.
     if (!FileExists(m_currentFile)) {
@@ -167,8 +175,8 @@ bool KarbenEditor::WriteSaveFile()
     }
     // Texts such as "1,000,000" (1) or "abc" (0) are taken by the old rule;
     // the player says whether that is meant before anything is written.
-    if (!reading.misread().isEmpty()) {
-        const Question misread{misreadNumbersQuestion(reading.misread()), {Answer::Yes, Answer::No}, Answer::No};
+    if (reading.misreadCount() > 0) {
+        const Question misread{misreadNumbersQuestion(reading), {Answer::Yes, Answer::No}, Answer::No};
         if (ask(this, misread) != Answer::Yes) {
             return false;
         }

@@ -6,6 +6,7 @@
 #include "editor/BoxText.h"
 #include "editor/ControlIndex.h"
 #include "editor/ItemIdList.h"
+#include "editor/MenuEntryAccessible.h"
 #include "editor/WheelToScrollBar.h"
 #include "editor/WindowStyle.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -110,8 +112,12 @@ void KarbenEditor::createMenu()
         // Ctrl+1 to Ctrl+6, shown beside the entries; the captions stay.
         entry->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)));
         m_mnuOpenFile.add(index, entry);
+        describeByToolTip(entry);
         connect(entry, &QAction::triggered, this, [this, index] { onMnuOpenFileClick(index); });
     }
+    // What each slot holds, read as the menu opens (SlotPreviews.cpp).
+    m_mnuOpen->setToolTipsVisible(true);
+    connect(m_mnuOpen, &QMenu::aboutToShow, this, &KarbenEditor::showSlotPreviews);
     // F10 opens the menu, as Alt does.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(m_mnuOpen->menuAction()); });

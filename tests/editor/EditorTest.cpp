@@ -61,6 +61,16 @@ KarbenEditor& EditorTest::startEditor(bool writeItemTable)
     return *m_editor;
 }
 
+BuiltSave EditorTest::openItems(std::vector<ItemContents> items)
+{
+    BuiltSave built = BuildSaveFile(MakeContents(std::move(items), {Character("A", 1)}, 8));
+    writeSave(1, built.bytes);
+    startEditor();
+    openSlot(1);
+    EXPECT_TRUE(takeMessages().empty());
+    return built;
+}
+
 void EditorTest::writeSave(int slot, const Bytes& bytes) const
 {
     m_dir.writeFile(SlotName(slot).toStdString(), bytes);

@@ -68,6 +68,10 @@ protected:
     [[nodiscard]] bool hasControl(const QString& name) const;
     [[nodiscard]] QLineEdit* box(const QString& name) const { return control<QLineEdit>(name); }
 
+    // Save.001 with these items, one character and some money, opened in a
+    // started window without a message.
+    BuiltSave openItems(std::vector<ItemContents> items);
+
     // As the user does it: the menu entry, the buttons, typing over a box.
     void openSlot(int slot);
     void clickReread();

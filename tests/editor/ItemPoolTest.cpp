@@ -35,16 +35,6 @@ protected:
     [[nodiscard]] QWidget* viewport() const { return control<QWidget>(QStringLiteral("picItemframe")); }
     [[nodiscard]] static QString amountBox(int row) { return QStringLiteral("txtItemAmount(%1)").arg(row); }
 
-    BuiltSave openItems(std::vector<ItemContents> items)
-    {
-        BuiltSave built = BuildSaveFile(MakeContents(std::move(items), {Character("A", 1)}, 8));
-        writeSave(1, built.bytes);
-        startEditor();
-        openSlot(1);
-        EXPECT_TRUE(takeMessages().empty());
-        return built;
-    }
-
     // The rows that have controls, by the names of their lists.
     [[nodiscard]] std::set<int> rowsWithControls() const
     {

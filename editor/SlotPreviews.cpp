@@ -1,0 +1,91 @@
+// The slot entries' previews: read each time the menu opens, shown as the
+// entry's tool tip and accessible description; the captions stay.
+
+#include "editor/ControlIndex.h"
+#include "editor/KarbenEditor.h"
+#include "savedata/SavePreview.h"
+#include "textconv/AnsiText.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLocale>
+
+namespace karben {
+
+namespace {
+
+// Six of these are read each time the menu opens, before it shows; a save
+// of a few thousand items takes a few kilobytes, a million items 8 MB.
+constexpr std::uint64_t kPreviewSizeLimit = std::uint64_t{4} << 20;
+// As many names as the window has panels.
+constexpr qsizetype kNamesShown = 5;
+
+QString grouped(qint64 number)
+{
+    return QLocale(QLocale::Korean, QLocale::SouthKorea).toString(number);
+}
+
+QString writtenText(const SavePreview& preview)
+{
+    if (!preview.written) {
+        return {};
+    }
+    return QDateTime::fromSecsSinceEpoch(*preview.written).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString namesText(const SavePreview& preview)
+{
+    if (preview.names.empty()) {
+        return QStringLiteral("캐릭터 없음");
+    }
+    QStringList names;
+    for (const auto& field : preview.names) {
+        if (names.size() == kNamesShown) {
+            break;
+        }
+        const QString name = QString::fromStdString(AnsiFieldToText(field));
+        names << (name.isEmpty() ? QStringLiteral("(이름 없음)") : name);
+    }
+    QString text = names.join(QStringLiteral(", "));
+    const auto more = static_cast<qint64>(preview.names.size()) - names.size();
+    if (more > 0) {
+        text += QStringLiteral(" 외 %1명").arg(grouped(more));
+    }
+    return text;
+}
+
+// "가람, 누리, 다온 · 소지금 1,500 · 아이템 24개 · 2026-12-20 14:03"
+QString previewText(const SavePreview& preview)
+{
+    QStringList parts;
+    switch (preview.kind) {
+    case PreviewKind::Missing:
+        return QStringLiteral("파일 없음");
+    case PreviewKind::Unreadable:
+        return QStringLiteral("읽을 수 없음: ") + QString::fromStdString(preview.reason);
+    case PreviewKind::TooLarge:
+        parts << QStringLiteral("큰 파일 %1바이트").arg(grouped(static_cast<qint64>(preview.size)));
+        break;
+    case PreviewKind::Contents:
+        parts << namesText(preview) << QStringLiteral("소지금 %1").arg(grouped(preview.money))
+              << QStringLiteral("아이템 %1개").arg(grouped(std::max(preview.itemCount, 0)));
+        break;
+    }
+    if (const QString written = writtenText(preview); !written.isEmpty()) {
+        parts << written;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace
+
+void KarbenEditor::showSlotPreviews()
+{
+    // A model of their own: the loaded one, the title and the files stay.
+    for (int index = 0; index < controls::kSlotCount; ++index) {
+        QAction* entry = m_mnuOpenFile.at(index);
+        entry->setToolTip(previewText(ReadSavePreview(SlotFileName(index + 1), kPreviewSizeLimit)));
+    }
+}
+
+} // namespace karben

@@ -4,6 +4,7 @@
 #include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
 #include "savedata/SavePreview.h"
+#include "savedata/SaveSlot.h"
 #include "textconv/AnsiText.h"
 
 #include <QAction>

@@ -5,8 +5,10 @@
 #include "editor/ItemRowPool.h"
 #include "savedata/SaveGame.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <cstdint>
@@ -28,6 +30,7 @@ class QStringListModel;
 namespace karben {
 
 class BoxReading;
+struct CommandLine;
 
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
@@ -44,6 +47,15 @@ public:
     // item table is missing or unreadable: the message has been shown and the
     // window must not be shown (the program ends).
     [[nodiscard]] bool runLoad();
+
+    // The start the command line asks for: the Load event (the current
+    // folder is the game folder), the window, and the save it names. False
+    // when the program must end; the message has been shown.
+    [[nodiscard]] bool start(const CommandLine& commandLine);
+
+    // A save by its path, from any folder (the command line, the menu, a
+    // drop): as a slot is opened, asking first when there are unsaved edits.
+    void openSaveFile(const QString& path);
 
     // "Save.001" for slot 1.
     [[nodiscard]] static std::string SlotFileName(int slot);
@@ -63,6 +75,9 @@ protected:
 private:
     // The event handlers; the controls' signals call them.
     void onMnuOpenFileClick(int index);
+    void onMnuOpenOtherClick();
+    void onMnuGameFolderClick();
+    void onSaveDropped(const QList<QUrl>& urls);
     void onCommand1Click();
     void onCommand2Click();
     void onCboItemClick(int row);
@@ -78,6 +93,17 @@ private:
     void setDesignTabOrder();
     // The four controls of one pool row, at the places of item row 0.
     [[nodiscard]] ItemRowControls createItemRowControls();
+
+    // GameFolder.cpp
+    // Started where there is no item table: the remembered game folder, or
+    // the one the player picks. False when the player cancels.
+    [[nodiscard]] bool enterGameFolder();
+    void showNotAGameFolder(const QString& folder);
+    // The table that names the items of `file`: its own folder's when that
+    // holds one, else the game folder's; nothing when that table is
+    // unreadable (the message has been shown).
+    [[nodiscard]] std::optional<ItemCatalogue> itemTableFor(const std::string& file);
+    void watchForDrops();
 
     // StartupCommands.cpp
     void warnIfNoHangulFont();
@@ -135,7 +161,9 @@ private:
     void moveFocusOutOfItemRow(const ItemRowControls& controls);
 
     SaveGame m_saveGame;
-    ItemCatalogue m_itemCatalogue;
+    ItemCatalogue m_itemCatalogue;  // the table of the loaded save's names
+    ItemCatalogue m_gameCatalogue;  // the game folder's
+    bool m_gameFolderNamed = false; // given on the command line
     std::string m_currentFile;
     std::int32_t m_previousItemCount = 0;
     bool m_placed = false;

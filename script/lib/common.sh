@@ -25,14 +25,14 @@ fi
 # Hangul (Baekmuk Gulim has the metrics of the window's 굴림; NanumGothic is
 # the fallback), a virtual display for machines without one, and the checkers
 # of the installed desktop entry and metainfo, and what CPack needs for a
-# Debian package.
+# Debian package (with help2man for its manual page).
 KARBEN_BASE_PACKAGES=(
     g++ cmake ninja-build pkg-config clang-format-14
     libgtest-dev libgmock-dev
     qt6-base-dev qt6-translations-l10n
     fonts-baekmuk fonts-nanum
     xvfb xauth
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file help2man
 )
 
 # Another apt or dpkg (an unattended upgrade, a second leg) is waited for,

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Dropped { OneSave, TwoFiles, Folder, NonSave };
+enum class Dropped { OneSave, TwoFiles, Folder, NonSave, WebAddress };
 
 struct DropCase {
     const char* name;
@@ -61,7 +61,7 @@ protected:
         auto data = std::make_unique<QMimeData>();
         QList<QUrl> urls;
         for (const QString& path : paths) {
-            urls << QUrl::fromLocalFile(path);
+            urls << (path.startsWith(QStringLiteral("https:")) ? QUrl(path) : QUrl::fromLocalFile(path));
         }
         data->setUrls(urls);
         // File managers offer the paths as text as well.
@@ -99,6 +99,9 @@ TEST_P(SaveDropTest, OpensOneSaveAndRefusesTheRest)
         break;
     case Dropped::NonSave:
         paths = {pathOf(fs::path("copies") / "notes.txt")};
+        break;
+    case Dropped::WebAddress:
+        paths = {QStringLiteral("https://example.org/Save.003")};
         break;
     }
     const QString valueBox = QStringLiteral("txtVal1(0)");
@@ -160,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"Folder", Dropped::Folder, false, false, false, "폴더"},
                       DropCase{"FolderOverEdits", Dropped::Folder, true, true, false, "폴더"},
                       DropCase{"NonSave", Dropped::NonSave, false, true, false, "notes.txt"},
-                      DropCase{"NonSaveOverEdits", Dropped::NonSave, true, false, false, "notes.txt"}),
+                      DropCase{"NonSaveOverEdits", Dropped::NonSave, true, false, false, "notes.txt"},
+                      DropCase{"WebAddress", Dropped::WebAddress, true, true, false, "https://example.org/Save.003"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveDropTest, TextDroppedOnABoxStaysText)

@@ -105,15 +105,7 @@ std::optional<ItemCatalogue> KarbenEditor::itemTableFor(const std::string& file)
 
 void KarbenEditor::openSaveFile(const QString& path)
 {
-    const std::string file = corePath(QFileInfo(path).absoluteFilePath());
-    if (!FileExists(file)) {
-        showMissingSaveFile(file);
-        return;
-    }
-    if (!mayDropEdits()) {
-        return;
-    }
-    LoadSaveFile(file);
+    openFile(corePath(QFileInfo(path).absoluteFilePath()));
 }
 
 void KarbenEditor::onMnuOpenOtherClick()

@@ -35,7 +35,9 @@ struct CommandLine;
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
 // item rows in ItemRows.cpp and their focus in ItemRowFocus.cpp, unsaved
-// edits in UnsavedEdits.cpp; messages and questions go through Messages.h.
+// edits in UnsavedEdits.cpp, the game folder, saves opened by path and
+// dropped files in GameFolder.cpp; messages and questions go through
+// Messages.h, the file and folder dialogs through PathDialogs.h.
 class KarbenEditor : public QMainWindow {
     Q_OBJECT
 
@@ -107,6 +109,9 @@ private:
 
     // StartupCommands.cpp
     void warnIfNoHangulFont();
+    // A slot or any save: says so when it is missing, asks first when there
+    // are unsaved edits, then loads it.
+    void openFile(const std::string& file);
     void LoadSaveFile(const std::string& file);
     // True when the file now holds the window's values; false when a value
     // was refused, the player said No to a question or the write failed.

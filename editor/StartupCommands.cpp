@@ -86,7 +86,11 @@ void KarbenEditor::warnIfNoHangulFont()
 
 void KarbenEditor::onMnuOpenFileClick(int index)
 {
-    const std::string file = SlotFileName(index + 1);
+    openFile(SlotFileName(index + 1));
+}
+
+void KarbenEditor::openFile(const std::string& file)
+{
     if (!FileExists(file)) {
         showMissingSaveFile(file);
         return;

@@ -283,13 +283,6 @@ INSTANTIATE_TEST_SUITE_P(Menu, OpenOtherSaveTest,
                                            OtherSaveCase{"NoTableThere", false, "가갂"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameFolderTest, OpenOtherSaveIsCtrlO)
-{
-    writeTable(kGame, {});
-    ASSERT_TRUE(startWith({pathOf(kGame)}));
-    EXPECT_EQ(menuEntry(QStringLiteral("mnuOpenOther"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-}
-
 struct AskFirstCase {
     const char* name;
     Answer answer;

@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <string>
+
 namespace karben {
 
 namespace {
@@ -22,6 +25,13 @@ namespace {
 std::string corePath(const QString& path)
 {
     return QDir::toNativeSeparators(path).toStdString();
+}
+
+// For the core's paths: UTF-8 is how it reads a char string on every system.
+std::filesystem::path fsPath(const QString& path)
+{
+    const QByteArray utf8 = QDir::toNativeSeparators(path).toUtf8();
+    return std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), static_cast<std::size_t>(utf8.size()));
 }
 
 std::string itemTableIn(const QString& folder)
@@ -96,7 +106,7 @@ std::optional<ItemCatalogue> KarbenEditor::itemTableFor(const std::string& file)
         return m_gameCatalogue;
     }
     ItemCatalogue table;
-    if (const Status loaded = LoadItemCatalogue(table, corePath(folder)); !loaded) {
+    if (const Status loaded = LoadItemCatalogue(table, fsPath(folder)); !loaded) {
         showMessage(this, QString::fromStdString(loaded.message));
         return std::nullopt;
     }
@@ -127,7 +137,7 @@ void KarbenEditor::onMnuGameFolderClick()
         return;
     }
     ItemCatalogue table;
-    if (const Status loaded = LoadItemCatalogue(table, corePath(folder)); !loaded) {
+    if (const Status loaded = LoadItemCatalogue(table, fsPath(folder)); !loaded) {
         showMessage(this, QString::fromStdString(loaded.message));
         return;
     }

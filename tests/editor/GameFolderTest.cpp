@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 class GameFolderTest : public GameFolderFixture {};
 
 // The game kept in a folder whose name has Hangul and a space.
-const fs::path kGame = fs::path(std::string("게임 폴더"));
+const fs::path kGame = fs::path(u8"게임 폴더");
 
 struct SavePathCase {
     const char* name;
@@ -384,6 +384,31 @@ TEST_F(GameFolderTest, AFolderWithoutTheTableChangesNothing)
     EXPECT_EQ(QFileInfo(rememberedFolder()), QFileInfo(pathOf(kGame)));
     openSlot(2);
     EXPECT_EQ(itemName(0), QStringLiteral("가갂"));
+}
+
+// Hangul and spaces in the folder and in the save's own name (a copy the
+// player named): read, saved in place, no temporary file left.
+TEST_F(GameFolderTest, ASaveWithAHangulNameIsOpenedAndSavedInPlace)
+{
+    writeTable(kGame, {{5, kGaGgak}});
+    const fs::path copy = kGame / fs::path(u8"세이브 사본.003");
+    writeSaveAt(copy, 5);
+    ASSERT_TRUE(startWith({pathOf(kGame)}));
+    answerNextDialog(pathOf(copy));
+    menuEntry(QStringLiteral("mnuOpenOther"))->trigger();
+    ASSERT_TRUE(takeMessages().empty());
+    EXPECT_EQ(title(), QStringLiteral("카르벤 에디터 by 하랑소 [세이브 사본.003]"));
+    EXPECT_EQ(itemName(0), QStringLiteral("가갂"));
+
+    const Snapshot before = snapshot();
+    typeInto(QStringLiteral("Text1"), QStringLiteral("1234"));
+    clickSave();
+    EXPECT_TRUE(takeMessages().empty());
+    const Snapshot after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    const Bytes saved = m_dir.readFile(copy);
+    EXPECT_NE(saved, before.at(copy.string()));
+    EXPECT_EQ(saved.size(), before.at(copy.string()).size());
 }
 
 TEST_F(GameFolderTest, CancelledDialogsChangeNothing)

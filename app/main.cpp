@@ -100,6 +100,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // Also the window's X11 class, which the desktop entry's StartupWMClass names.
     QApplication::setApplicationName(QStringLiteral("karben-editor"));
     QApplication::setApplicationVersion(QStringLiteral(KARBEN_VERSION));
     // The desktop matches the window to its menu entry and icon by this.

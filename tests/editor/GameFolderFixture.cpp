@@ -43,6 +43,13 @@ void GameFolderFixture::writeSettingsBytes(const QByteArray& bytes) const
     ASSERT_EQ(out.write(bytes), bytes.size());
 }
 
+void GameFolderFixture::expectNoMessages()
+{
+    for (const CaughtMessage& message : takeMessages()) {
+        ADD_FAILURE() << "message: " << message.text.toStdString();
+    }
+}
+
 QString GameFolderFixture::itemName(int row) const
 {
     return box(QStringLiteral("txtItemName(%1)").arg(row))->text();

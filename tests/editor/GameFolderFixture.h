@@ -30,6 +30,9 @@ protected:
     [[nodiscard]] static QString rememberedFolder();
     void writeSettingsBytes(const QByteArray& bytes) const;
 
+    // Takes the messages caught so far; each one fails the test, by its text.
+    void expectNoMessages();
+
     // The name box of item row `row`.
     [[nodiscard]] QString itemName(int row) const;
     [[nodiscard]] QAction* menuEntry(const QString& name) const { return control<QAction>(name); }

@@ -62,7 +62,7 @@ TEST_P(StartWithSaveTest, OpensTheSaveAndUsesItsFolder)
         ASSERT_TRUE(argument.contains(QLatin1Char('\\')));
     }
     ASSERT_TRUE(startWith({argument}));
-    EXPECT_TRUE(takeMessages().empty());
+    expectNoMessages();
     EXPECT_TRUE(m_editor->isVisible());
     EXPECT_EQ(title(), LoadedTitle(2));
     EXPECT_EQ(QString::fromStdString(m_editor->currentFile()),
@@ -94,7 +94,7 @@ TEST_F(GameFolderTest, StartWithASaveThenSlotsMeanItsFolder)
     writeSaveAt(kGame / "Save.003", 7);
     ASSERT_TRUE(startWith({pathOf(kGame / "Save.002")}));
     openSlot(3);
-    EXPECT_TRUE(takeMessages().empty());
+    expectNoMessages();
     EXPECT_EQ(title(), LoadedTitle(3));
     EXPECT_EQ(m_editor->currentFile(), "Save.003");
     EXPECT_EQ(itemName(0), QStringLiteral("Item 7"));
@@ -267,7 +267,7 @@ TEST_P(OpenOtherSaveTest, OpensItWithTheRightTableAndKeepsTheSlots)
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].dialog, PathDialog::SaveFile);
     EXPECT_EQ(QFileInfo(dialogs[0].startFolder), QFileInfo(pathOf(kGame)));
-    EXPECT_TRUE(takeMessages().empty());
+    expectNoMessages();
     EXPECT_EQ(title(), LoadedTitle(3));
     EXPECT_EQ(itemName(0), QString::fromUtf8(c.itemName));
 
@@ -330,7 +330,7 @@ TEST_P(MenuAsksFirstTest, ChangeGameFolderAsksAboutUnsavedEdits)
     answerNext(c.answer);
     menuEntry(QStringLiteral("mnuGameFolder"))->trigger();
     ASSERT_EQ(takeQuestions().size(), 1u);
-    EXPECT_TRUE(takeMessages().empty());
+    expectNoMessages();
     const QString expectedFolder = pathOf(c.opened ? fs::path("other") : kGame);
     EXPECT_EQ(QFileInfo(QDir::currentPath()), QFileInfo(expectedFolder));
     // The open save stays open, read again when the edits were dropped.
@@ -354,7 +354,7 @@ TEST_F(GameFolderTest, ChangeGameFolderMovesTheSlotsAndIsRemembered)
 
     answerNextDialog(pathOf("other"));
     menuEntry(QStringLiteral("mnuGameFolder"))->trigger();
-    EXPECT_TRUE(takeMessages().empty());
+    expectNoMessages();
     const std::vector<AskedDialog> dialogs = takeDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].dialog, PathDialog::GameFolder);
@@ -396,14 +396,14 @@ TEST_F(GameFolderTest, ASaveWithAHangulNameIsOpenedAndSavedInPlace)
     ASSERT_TRUE(startWith({pathOf(kGame)}));
     answerNextDialog(pathOf(copy));
     menuEntry(QStringLiteral("mnuOpenOther"))->trigger();
-    ASSERT_TRUE(takeMessages().empty());
+    expectNoMessages();
     EXPECT_EQ(title(), QStringLiteral("카르벤 에디터 by 하랑소 [세이브 사본.003]"));
     EXPECT_EQ(itemName(0), QStringLiteral("가갂"));
 
     const Snapshot before = snapshot();
     typeInto(QStringLiteral("Text1"), QStringLiteral("1234"));
     clickSave();
-    EXPECT_TRUE(takeMessages().empty());
+    expectNoMessages();
     const Snapshot after = snapshot();
     ASSERT_EQ(after.size(), before.size());
     const Bytes saved = m_dir.readFile(copy);
@@ -423,7 +423,7 @@ TEST_F(GameFolderTest, CancelledDialogsChangeNothing)
     menuEntry(QStringLiteral("mnuGameFolder"))->trigger();
     // Nothing asked about the edits: nothing would have dropped them.
     EXPECT_TRUE(takeQuestions().empty());
-    EXPECT_TRUE(takeMessages().empty());
+    expectNoMessages();
     EXPECT_EQ(title(), LoadedTitle(2, true));
 }
 

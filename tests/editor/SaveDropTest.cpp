@@ -177,7 +177,7 @@ TEST_F(SaveDropTest, TextDroppedOnABoxStaysText)
     EXPECT_TRUE(dropOn(money, text));
     EXPECT_EQ(money->text(), QStringLiteral("1234"));
     EXPECT_EQ(title(), LoadedTitle(1, true));
-    EXPECT_TRUE(takeMessages().empty());
+    expectNoMessages();
 }
 
 TEST_F(SaveDropTest, NothingHappensWhileAQuestionIsOpen)
@@ -193,7 +193,7 @@ TEST_F(SaveDropTest, NothingHappensWhileAQuestionIsOpen)
         EXPECT_FALSE(dropOn(target, *files({pathOf(fs::path("copies") / "Save.003")})));
     }
     question.close();
-    EXPECT_TRUE(takeMessages().empty());
+    expectNoMessages();
     EXPECT_TRUE(takeQuestions().empty());
     EXPECT_EQ(title(), LoadedTitle(1));
 }

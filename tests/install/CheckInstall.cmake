@@ -40,7 +40,7 @@ endif()
 # The desktop starts the program with the file it was given, and matches its
 # window to the entry.
 file(READ ${root}/share/applications/${id}.desktop desktop_entry)
-foreach(wanted "Exec=karben_editor %f" "StartupWMClass=karben_editor")
+foreach(wanted "Exec=karben_editor %f" "StartupWMClass=karben-editor")
     string(FIND "${desktop_entry}" "${wanted}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "The desktop entry lacks ${wanted}")

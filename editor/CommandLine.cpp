@@ -25,13 +25,17 @@ const QStringList& toolkitOptionsWithValue()
 
 QString helpText()
 {
-    return QStringLiteral("사용법: %1 [GAME_DIR]\n"
+    return QStringLiteral("사용법: %1 [GAME_DIR | SAVE_FILE]\n"
                           "카르벤 세이브 파일 에디터. GAME_DIR(기본값: 현재 폴더)에서 data\\item.itm과\n"
-                          "Save.001부터 Save.006까지를 찾습니다.\n"
+                          "Save.001부터 Save.006까지를 찾습니다. SAVE_FILE을 주면 그 세이브 파일을 바로 열고,\n"
+                          "그 파일이 있는 폴더를 게임 폴더로 씁니다. 현재 폴더에 data\\item.itm이 없으면\n"
+                          "지난번 게임 폴더를 쓰고, 그것도 없으면 게임 폴더를 묻습니다.\n"
                           "\n"
-                          "Usage: %1 [GAME_DIR]\n"
+                          "Usage: %1 [GAME_DIR | SAVE_FILE]\n"
                           "Save file editor for Karben. Looks for data\\item.itm and Save.001 to Save.006\n"
-                          "in GAME_DIR (default: the current folder).\n"
+                          "in GAME_DIR (default: the current folder). Given SAVE_FILE, opens that save at\n"
+                          "once and uses its folder as the game folder. Where there is no data\\item.itm,\n"
+                          "the game folder of the last start is used, or the program asks for one.\n"
                           "\n"
                           "  -h, --help     이 도움말 / this help\n"
                           "  -v, --version  버전 / the version\n")
@@ -85,16 +89,23 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
         result.output = QStringLiteral("%1 %2\n").arg(QString::fromUtf8(kProgram), version);
         return result;
     }
-    const QStringList folders = parser.positionalArguments();
-    if (folders.size() > 1) {
-        return refuse(QStringLiteral("게임 폴더는 하나만 줄 수 있습니다: %1").arg(folders.join(QStringLiteral(", "))));
+    const QStringList paths = parser.positionalArguments();
+    if (paths.size() > 1) {
+        return refuse(QStringLiteral("게임 폴더나 세이브 파일은 하나만 줄 수 있습니다: %1")
+                          .arg(paths.join(QStringLiteral(", "))));
     }
-    if (folders.size() == 1) {
-        const QFileInfo folder(folders.front());
-        if (!folder.isDir()) {
-            return refuse(QStringLiteral("게임 폴더가 없습니다: %1").arg(folders.front()));
+    if (paths.size() == 1) {
+        const QFileInfo path(paths.front());
+        if (path.isDir()) {
+            result.gameFolder = paths.front();
+        } else if (path.exists()) {
+            // Anything else is read as a save; what cannot be one gets the
+            // same message as a slot would.
+            result.saveFile = path.absoluteFilePath();
+            result.gameFolder = path.absolutePath();
+        } else {
+            return refuse(QStringLiteral("게임 폴더나 세이브 파일이 없습니다: %1").arg(paths.front()));
         }
-        result.gameFolder = folders.front();
     }
     return result;
 }

@@ -21,6 +21,7 @@ KarbenEditor::KarbenEditor(QWidget* parent) : QMainWindow(parent, kWindowFlags)
 {
     createLayout();
     watchForEdits();
+    watchForDrops();
 }
 
 KarbenEditor::~KarbenEditor() = default;

@@ -5,8 +5,10 @@
 #include "editor/ItemRowPool.h"
 #include "savedata/SaveGame.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <cstdint>
@@ -29,11 +31,14 @@ class QStringListModel;
 namespace karben {
 
 class BoxReading;
+struct CommandLine;
 
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
 // item rows in ItemRows.cpp and their focus in ItemRowFocus.cpp, unsaved
-// edits in UnsavedEdits.cpp; messages and questions go through Messages.h.
+// edits in UnsavedEdits.cpp, the game folder, saves opened by path and
+// dropped files in GameFolder.cpp; messages and questions go through
+// Messages.h, the file and folder dialogs through PathDialogs.h.
 class KarbenEditor : public QMainWindow {
     Q_OBJECT
 
@@ -45,6 +50,15 @@ public:
     // item table is missing or unreadable: the message has been shown and the
     // window must not be shown (the program ends).
     [[nodiscard]] bool runLoad();
+
+    // The start the command line asks for: the Load event (the current
+    // folder is the game folder), the window, and the save it names. False
+    // when the program must end; the message has been shown.
+    [[nodiscard]] bool start(const CommandLine& commandLine);
+
+    // A save by its path, from any folder (the command line, the menu, a
+    // drop): as a slot is opened, asking first when there are unsaved edits.
+    void openSaveFile(const QString& path);
 
     [[nodiscard]] const SaveGame& saveGame() const { return m_saveGame; }
     [[nodiscard]] const std::string& currentFile() const { return m_currentFile; }
@@ -61,6 +75,9 @@ protected:
 private:
     // The event handlers; the controls' signals call them.
     void onMnuOpenFileClick(int index);
+    void onMnuOpenOtherClick();
+    void onMnuGameFolderClick();
+    void onSaveDropped(const QList<QUrl>& urls);
     void onCommand1Click();
     void onCommand2Click();
     void onCboItemClick(int row);
@@ -77,8 +94,22 @@ private:
     // The four controls of one pool row, at the places of item row 0.
     [[nodiscard]] ItemRowControls createItemRowControls();
 
+    // GameFolder.cpp
+    // Started where there is no item table: the remembered game folder, or
+    // the one the player picks. False when the player cancels.
+    [[nodiscard]] bool enterGameFolder();
+    void showNotAGameFolder(const QString& folder);
+    // The table that names the items of `file`: its own folder's when that
+    // holds one, else the game folder's; nothing when that table is
+    // unreadable (the message has been shown).
+    [[nodiscard]] std::optional<ItemCatalogue> itemTableFor(const std::string& file);
+    void watchForDrops();
+
     // StartupCommands.cpp
     void warnIfNoHangulFont();
+    // A slot or any save: says so when it is missing, asks first when there
+    // are unsaved edits, then loads it.
+    void openFile(const std::string& file);
     void LoadSaveFile(const std::string& file);
     // True when the file now holds the window's values; false when a value
     // was refused, the player said No to a question or the write failed.
@@ -150,7 +181,9 @@ private:
     void moveFocusOutOfItemRow(const ItemRowControls& controls);
 
     SaveGame m_saveGame;
-    ItemCatalogue m_itemCatalogue;
+    ItemCatalogue m_itemCatalogue;  // the table of the loaded save's names
+    ItemCatalogue m_gameCatalogue;  // the game folder's
+    bool m_gameFolderNamed = false; // given on the command line
     std::string m_currentFile;
     std::int32_t m_previousItemCount = 0;
     bool m_placed = false;

@@ -5,11 +5,14 @@
 #include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"
+#include "editor/RememberedFolder.h"
 #include "fileio/FileExists.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,14 +38,15 @@ QString fromCore(const std::string& text)
 bool KarbenEditor::runLoad()
 {
     warnIfNoHangulFont();
-    if (!FileExists(kItemTableName)) {
-        showMessage(this, QStringLiteral("data\\item.itm not found!!"));
+    if (!FileExists(kItemTableName) && !enterGameFolder()) {
         return false;
     }
     if (const Status loaded = LoadItemCatalogue(m_itemCatalogue); !loaded) {
         showMessage(this, fromCore(loaded.message));
         return false;
     }
+    m_gameCatalogue = m_itemCatalogue;
+    rememberGameFolder(QDir::currentPath());
 
     // Filled once: refilling a shared model would reset every row's list.
     QStringList ids;
@@ -82,7 +86,11 @@ void KarbenEditor::onMnuOpenFileClick(int index)
     if (m_askingAllAmounts) {
         return;
     }
-    const std::string file = SlotFileName(index + 1);
+    openFile(SlotFileName(index + 1));
+}
+
+void KarbenEditor::openFile(const std::string& file)
+{
     if (!FileExists(file)) {
         showMissingSaveFile(file);
         return;
@@ -120,6 +128,10 @@ void KarbenEditor::showMissingSaveFile(const std::string& file)
 
 void KarbenEditor::LoadSaveFile(const std::string& file)
 {
+    const std::optional<ItemCatalogue> table = itemTableFor(file);
+    if (!table) {
+        return;
+    }
     // A refused read leaves the model as it was, so the window stays on the
     // previous file: rows, panels, title and CurrentFile alike.
     if (const Status read = ReadSaveStep(file, m_saveGame, m_previousItemCount); !read) {
@@ -127,6 +139,7 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
         return;
     }
     m_currentFile = file;
+    m_itemCatalogue = *table;
 
     BuildItemRows();
     showCharacterPanels();
@@ -156,7 +169,9 @@ void KarbenEditor::showTitle()
     if (m_currentFile.empty()) {
         return;
     }
-    QString title = QString::fromUtf8(kLoadedTitlePrefix) + fromCore(m_currentFile) + QLatin1Char(']');
+    // The file's name only, wherever it is kept.
+    QString title =
+        QString::fromUtf8(kLoadedTitlePrefix) + QFileInfo(fromCore(m_currentFile)).fileName() + QLatin1Char(']');
     if (hasUnsavedEdits()) {
         title += QLatin1Char('*');
     }

@@ -118,6 +118,15 @@ void KarbenEditor::createMenu()
     // What each slot holds, read as the menu opens (SlotPreviews.cpp).
     m_mnuOpen->setToolTipsVisible(true);
     connect(m_mnuOpen, &QMenu::aboutToShow, this, &KarbenEditor::showSlotPreviews);
+    // Saves kept anywhere, and another game folder for the six slots.
+    m_mnuOpen->addSeparator();
+    QAction* other = m_mnuOpen->addAction(QStringLiteral("다른 세이브 파일 열기…"));
+    other->setObjectName(QStringLiteral("mnuOpenOther"));
+    other->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(other, &QAction::triggered, this, &KarbenEditor::onMnuOpenOtherClick);
+    QAction* folder = m_mnuOpen->addAction(QStringLiteral("게임 폴더 바꾸기…"));
+    folder->setObjectName(QStringLiteral("mnuGameFolder"));
+    connect(folder, &QAction::triggered, this, &KarbenEditor::onMnuGameFolderClick);
     // F10 opens the menu, as Alt does.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(m_mnuOpen->menuAction()); });

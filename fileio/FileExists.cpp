@@ -16,7 +16,11 @@ namespace karben {
 // the game's own tools do; read-only and archive files count.
 bool FileExists(std::string_view gameName)
 {
-    std::wstring pattern = std::filesystem::path(std::string(gameName)).wstring();
+    const std::optional<std::filesystem::path> path = ResolveGamePath(gameName);
+    if (!path) {
+        return false;
+    }
+    const std::wstring pattern = path->wstring();
     WIN32_FIND_DATAW data;
     HANDLE handle = FindFirstFileW(pattern.c_str(), &data);
     if (handle == INVALID_HANDLE_VALUE) {

@@ -79,8 +79,11 @@ std::optional<fs::path> findEntry(const fs::path& dir, const std::string& part)
 std::optional<fs::path> ResolveGamePath(std::string_view gameName)
 {
 #ifdef _WIN32
-    // Windows itself matches without case and takes "\" as it is.
-    return fs::path(std::string(gameName));
+    // Windows itself matches without case and takes "\" as it is. The name
+    // is UTF-8, like every text here (a path can hold Hangul); a plain char
+    // string would be read in the ANSI code page.
+    const std::u8string utf8(reinterpret_cast<const char8_t*>(gameName.data()), gameName.size());
+    return fs::path(utf8);
 #else
     std::vector<std::string> parts = splitParts(gameName);
     if (parts.empty()) {

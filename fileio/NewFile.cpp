@@ -22,9 +22,13 @@ int createTemporary(const fs::path& path, os::File& file, fs::path& temporary)
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         // Appended piece by piece: GCC 12 warns falsely on a chain of + here.
-        std::string name = ".";
-        name.append(path.filename().string()).append(".").append(std::to_string(os::ProcessId()));
-        name.append("-").append(std::to_string(++counter)).append(".tmp");
+        // The save's own name stays a path: as a char string Windows would
+        // read it in the ANSI code page.
+        std::string suffix = ".";
+        suffix.append(std::to_string(os::ProcessId())).append("-").append(std::to_string(++counter)).append(".tmp");
+        fs::path name = ".";
+        name += path.filename();
+        name += suffix;
         temporary = path.parent_path() / name;
         error = file.createNew(temporary);
     }

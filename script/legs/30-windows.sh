@@ -6,8 +6,9 @@
 #      outside the clone (script/lib/qt-windows.sh);
 #   3. karben_editor.exe and the window tests (preset windows-editor,
 #      build/windows-editor), offscreen;
-#   4. the real window on a virtual display: slot 1 opened and saved without
-#      edits, byte for byte, and a screenshot (script/lib/wine-window-check.sh);
+#   4. the real window on a virtual display: started from another folder with
+#      a save's Windows path, slot 1 opened and saved without edits, byte for
+#      byte, and a screenshot (script/lib/wine-window-check.sh);
 #   5. the package for players (script/package-windows).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"

@@ -33,11 +33,11 @@ KARBEN_RUN_PACKAGES=(
 
 # What the tests add: GoogleTest, the code style's clang-format, the
 # checkers of the installed desktop entry and metainfo, and what CPack needs
-# for a Debian package.
+# for a Debian package (with help2man for its manual page).
 KARBEN_TEST_PACKAGES=(
     "${KARBEN_RUN_PACKAGES[@]}"
     libgtest-dev clang-format-14
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file help2man
 )
 
 # Another apt or dpkg (an unattended upgrade, a second leg) is waited for,

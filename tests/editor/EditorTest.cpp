@@ -1,12 +1,16 @@
 #include "EditorTest.h"
 
+#include "editor/CommandLine.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 
 #include <algorithm>
@@ -26,6 +30,18 @@ QString LoadedTitle(int slot, bool edited)
 
 EditorTest::EditorTest()
 {
+    // Nothing a test remembers reaches the user's settings, or the next test.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
+    m_previousDialogSink = setPathDialogSink([this](QWidget*, PathDialog dialog, const QString& startFolder) {
+        m_dialogs.push_back({dialog, startFolder});
+        if (m_dialogAnswers.empty()) {
+            ADD_FAILURE() << "unexpected dialog";
+            return QString();
+        }
+        QString answer = m_dialogAnswers.front();
+        m_dialogAnswers.pop_front();
+        return answer;
+    });
     m_previousSink = setMessageSink([this](QWidget*, const QString& text, const QString& title) {
         m_messages.push_back({text, title});
     });
@@ -46,7 +62,33 @@ EditorTest::~EditorTest()
     m_editor.reset();
     (void)setMessageSink(std::move(m_previousSink));
     (void)setQuestionSink(std::move(m_previousQuestionSink));
+    (void)setPathDialogSink(std::move(m_previousDialogSink));
     EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " queued answers were never asked for";
+    EXPECT_TRUE(m_dialogAnswers.empty()) << m_dialogAnswers.size() << " queued dialog answers were never asked for";
+}
+
+bool EditorTest::startWith(const QStringList& arguments)
+{
+    const CommandLine commandLine =
+        ParseCommandLine(QStringList{QStringLiteral("karben_editor")} + arguments, QStringLiteral("1.0"));
+    if (!commandLine.run) {
+        return false;
+    }
+    if (!commandLine.gameFolder.isEmpty() && !QDir::setCurrent(commandLine.gameFolder)) {
+        return false;
+    }
+    m_editor = std::make_unique<KarbenEditor>();
+    return m_editor->start(commandLine);
+}
+
+std::vector<EditorTest::AskedDialog> EditorTest::takeDialogs()
+{
+    return std::exchange(m_dialogs, {});
+}
+
+QString EditorTest::settingsFile() const
+{
+    return m_config.filePath(QStringLiteral("karben-editor/karben-editor.ini"));
 }
 
 KarbenEditor& EditorTest::startEditor(bool writeItemTable)

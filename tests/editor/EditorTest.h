@@ -8,10 +8,12 @@
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"
 #include "support/QStringPrint.h"
+#include "editor/PathDialogs.h"
 #include "support/TempGameDir.h"
 
 #include <QLineEdit>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,10 @@ protected:
     // Writes the item table (unless told not to) and runs the Load event;
     // the window is shown when Load lets it.
     KarbenEditor& startEditor(bool writeItemTable = true);
+    // As the program starts with these arguments (after its name): the
+    // command line read, its game folder entered, the window started.
+    // False when the command line is refused or the start ends the program.
+    bool startWith(const QStringList& arguments);
 
     void writeSave(int slot, const Bytes& bytes) const;
     [[nodiscard]] Bytes readSave(int slot) const;
@@ -90,15 +96,31 @@ protected:
     // Takes the questions asked so far.
     [[nodiscard]] std::vector<Question> takeQuestions();
 
+    // The path the next file or folder dialog gives; an empty one is Cancel.
+    // A dialog with no answer queued fails the test and is cancelled.
+    void answerNextDialog(const QString& path) { m_dialogAnswers.push_back(path); }
+    struct AskedDialog {
+        PathDialog dialog;
+        QString startFolder;
+    };
+    [[nodiscard]] std::vector<AskedDialog> takeDialogs();
+
+    // The settings file the program uses (a fresh config folder per test).
+    [[nodiscard]] QString settingsFile() const;
+
     std::vector<CaughtMessage> m_messages;
     std::vector<Question> m_questions;
     std::deque<Answer> m_answers;
+    std::vector<AskedDialog> m_dialogs;
+    std::deque<QString> m_dialogAnswers;
+    QTemporaryDir m_config;
     TempGameDir m_dir;
     std::unique_ptr<KarbenEditor> m_editor;
 
 private:
     MessageSink m_previousSink;
     QuestionSink m_previousQuestionSink;
+    PathDialogSink m_previousDialogSink;
 };
 
 [[nodiscard]] QString SlotName(int slot);

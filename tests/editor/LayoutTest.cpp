@@ -267,7 +267,14 @@ TEST_F(LayoutTest, MenuHoldsSixSlotsWithControlDigitShortcuts)
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("파일 열기"));
     const QList<QAction*> entries = menus[0]->menu()->actions();
-    ASSERT_EQ(entries.size(), 6);
+    // The six slots, a separator, then any save and the game folder.
+    ASSERT_EQ(entries.size(), 9);
+    EXPECT_TRUE(entries[6]->isSeparator());
+    EXPECT_EQ(entries[7]->objectName(), QStringLiteral("mnuOpenOther"));
+    EXPECT_EQ(entries[7]->text(), QStringLiteral("다른 세이브 파일 열기…"));
+    EXPECT_EQ(entries[7]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(entries[8]->objectName(), QStringLiteral("mnuGameFolder"));
+    EXPECT_EQ(entries[8]->text(), QStringLiteral("게임 폴더 바꾸기…"));
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(entries[k]->objectName(), QStringLiteral("mnuOpenFile(%1)").arg(k));
         EXPECT_EQ(entries[k]->text(), QStringLiteral("%1번 세이브파일 열기").arg(k + 1));

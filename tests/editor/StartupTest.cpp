@@ -81,6 +81,7 @@ TEST_P(MissingItemTableTest, ShowsTheMessageAndNeverTheWindow)
     if (GetParam().folderInstead) {
         std::filesystem::create_directories(m_dir.path() / "data" / "item.itm");
     }
+    answerNextDialog({}); // the game folder is asked for, and the player cancels
     startEditor(false);
     const std::vector<CaughtMessage> messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
@@ -107,6 +108,7 @@ TEST_F(StartupTest, TheMissingTableMessageIsCentredOnTheScreen)
         }
         box->close();
     });
+    answerNextDialog({});
     startEditor(false);
     (void)setMessageSink(caught);
 

@@ -7,8 +7,8 @@
 #include "editor/FormLayer.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"
-#include "support/QStringPrint.h"
 #include "editor/PathDialogs.h"
+#include "support/QStringPrint.h"
 #include "support/TempGameDir.h"
 
 #include <QLineEdit>

@@ -138,6 +138,9 @@ private:
     ItemCatalogue m_itemCatalogue;
     std::string m_currentFile;
     std::int32_t m_previousItemCount = 0;
+    // Counts every replacement of m_saveGame (loads and saves), so a save can
+    // tell that its model is still the one it started from.
+    std::uint64_t m_loads = 0;
     bool m_placed = false;
 
     QMenu* m_mnuOpen = nullptr;

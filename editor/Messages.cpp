@@ -1,5 +1,6 @@
 #include "editor/Messages.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,6 +22,21 @@ QuestionSink& currentQuestionSink()
     static QuestionSink sink;
     return sink;
 }
+
+int& openBoxes()
+{
+    static int count = 0;
+    return count;
+}
+
+// Counts a box as open from before it is shown until it is answered.
+class OpenBox {
+public:
+    OpenBox() { ++openBoxes(); }
+    ~OpenBox() { --openBoxes(); }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+};
 
 QString programTitle()
 {
@@ -59,11 +75,14 @@ QMessageBox::StandardButton standardButton(Answer answer)
 void showMessage(QWidget* parent, const QString& text, const QString& title)
 {
     const QString shownTitle = title.isEmpty() ? programTitle() : title;
+    const OpenBox open;
     if (const MessageSink& sink = currentMessageSink()) {
         sink(parent, text, shownTitle);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, shownTitle, text, QMessageBox::Ok, shownParent(parent));
+    // A quoted "<b>" stays as typed.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -91,10 +110,12 @@ QString answerText(Answer answer)
 
 Answer ask(QWidget* parent, const Question& question)
 {
+    const OpenBox open;
     if (const QuestionSink& sink = currentQuestionSink()) {
         return sink(parent, question);
     }
     QMessageBox box(QMessageBox::Question, programTitle(), question.text, QMessageBox::NoButton, shownParent(parent));
+    box.setTextFormat(Qt::PlainText);
     std::map<QAbstractButton*, Answer> answers;
     for (const Answer choice : question.choices) {
         QPushButton* button = box.addButton(standardButton(choice));
@@ -113,6 +134,20 @@ Answer ask(QWidget* parent, const Question& question)
         return question.choices.empty() ? Answer::No : question.choices.back();
     }
     return picked->second;
+}
+
+bool QuestionIsOpen()
+{
+    return openBoxes() > 0;
+}
+
+bool mayRunCommand()
+{
+    if (!QuestionIsOpen()) {
+        return true;
+    }
+    QApplication::beep();
+    return false;
 }
 
 QuestionSink setQuestionSink(QuestionSink sink)

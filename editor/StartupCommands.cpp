@@ -4,6 +4,7 @@
 #include "editor/BoxText.h"
 #include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
+#include "editor/MessageText.h"
 #include "editor/Messages.h"
 #include "fileio/FileExists.h"
 #include "savedata/SaveFile.h"
@@ -82,6 +83,9 @@ void KarbenEditor::warnIfNoHangulFont()
 
 void KarbenEditor::onMnuOpenFileClick(int index)
 {
+    if (!mayRunCommand()) {
+        return;
+    }
     const std::string file = SlotFileName(index + 1);
     if (!FileExists(file)) {
         showMissingSaveFile(file);
@@ -95,6 +99,9 @@ void KarbenEditor::onMnuOpenFileClick(int index)
 
 void KarbenEditor::onCommand1Click()
 {
+    if (!mayRunCommand()) {
+        return;
+    }
     // The file may have gone since it was opened; reading it then would only
     // create an empty one.
     if (!FileExists(m_currentFile)) {
@@ -106,12 +113,15 @@ void KarbenEditor::onCommand1Click()
 
 void KarbenEditor::onCommand2Click()
 {
+    if (!mayRunCommand()) {
+        return;
+    }
     (void)WriteSaveFile();
 }
 
 void KarbenEditor::showMissingSaveFile(const std::string& file)
 {
-    showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(fromCore(file)),
+    showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(shownFileName(file)),
                 QString::fromUtf8(kProgramTitle));
 }
 
@@ -124,6 +134,7 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
         return;
     }
     m_currentFile = file;
+    ++m_loads;
 
     BuildItemRows();
     showCharacterPanels();
@@ -162,6 +173,22 @@ void KarbenEditor::showTitle()
 
 bool KarbenEditor::WriteSaveFile()
 {
+    // The file and the model are taken now. A question below cannot let a
+    // load run (mayRunCommand), and should anything else replace the model
+    // meanwhile, nothing is written: never the new values into another file.
+    const std::string file = m_currentFile;
+    const std::uint64_t loads = m_loads;
+    const auto stillTheSame = [&] {
+        if (m_loads == loads && m_currentFile == file) {
+            return true;
+        }
+        showMessage(this,
+                    QStringLiteral("저장하지 않았습니다: 질문이 열려 있는 동안 세이브 파일을 다시 불러오거나 "
+                                   "저장했습니다. %1 파일은 바뀌지 않았습니다.")
+                        .arg(shownFileName(file)));
+        return false;
+    };
+
     // Every value is taken before the file is opened; a refused box stops the
     // save with the model and the file as they were.
     SaveGame collected = m_saveGame;
@@ -174,31 +201,32 @@ bool KarbenEditor::WriteSaveFile()
     // the player says whether that is meant before anything is written.
     if (!reading.misread().isEmpty()) {
         const Question misread{misreadNumbersQuestion(reading.misread()), {Answer::Yes, Answer::No}, Answer::No};
-        if (ask(this, misread) != Answer::Yes) {
+        if (ask(this, misread) != Answer::Yes || !stillTheSame()) {
             return false;
         }
     }
 
     // The model stays as loaded until the file holds the new one: it is what
     // the file is compared with before anything is written over.
-    WriteStepResult written = WriteSaveStep(m_currentFile, collected, m_saveGame);
+    WriteStepResult written = WriteSaveStep(file, collected, m_saveGame);
     if (written.changedOnDisk) {
         const Question overwrite{
-            QStringLiteral("다른 프로그램이 %1을 바꿨습니다. 덮어쓸까요?").arg(fromCore(m_currentFile)),
+            QStringLiteral("다른 프로그램이 %1을 바꿨습니다. 덮어쓸까요?").arg(shownFileName(file)),
             {Answer::Yes, Answer::No},
             Answer::No};
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
-        if (ask(this, overwrite) != Answer::Yes) {
+        if (ask(this, overwrite) != Answer::Yes || !stillTheSame()) {
             return false;
         }
-        written = WriteSaveStep(m_currentFile, collected, m_saveGame, IfChangedOnDisk::Overwrite);
+        written = WriteSaveStep(file, collected, m_saveGame, IfChangedOnDisk::Overwrite);
     }
     if (!written) {
         showMessage(this, fromCore(written.message));
         return false;
     }
     m_saveGame = std::move(collected);
+    ++m_loads;
     // The boxes keep what was typed, and that is now what is saved.
     rememberShownTexts();
     return true;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -81,13 +82,24 @@ protected:
 
     // The answer to the next question the window asks. A question with no
     // answer queued fails the test and gets the question's default answer.
-    void answerNext(Answer answer) { m_answers.push_back(answer); }
+    // `whileOpen` runs while that question is open, before it is answered.
+    void answerNext(Answer answer, std::function<void()> whileOpen = {})
+    {
+        m_answers.push_back({answer, std::move(whileOpen)});
+    }
+    // Runs `action` while the next message is open, before it is closed.
+    void whileNextMessage(std::function<void()> action) { m_whileMessages.push_back(std::move(action)); }
     // Takes the questions asked so far.
     [[nodiscard]] std::vector<Question> takeQuestions();
 
     std::vector<CaughtMessage> m_messages;
     std::vector<Question> m_questions;
-    std::deque<Answer> m_answers;
+    struct QueuedAnswer {
+        Answer answer;
+        std::function<void()> whileOpen;
+    };
+    std::deque<QueuedAnswer> m_answers;
+    std::deque<std::function<void()>> m_whileMessages;
     TempGameDir m_dir;
     std::unique_ptr<KarbenEditor> m_editor;
 

@@ -1,5 +1,7 @@
 #include "editor/CommandLine.h"
 
+#include "editor/MessageText.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -67,7 +69,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
     if (!parser.parse(arguments)) {
         QStringList unknown;
         for (const QString& name : parser.unknownOptionNames()) {
-            unknown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            unknown << shownText((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
         }
         if (!unknown.isEmpty()) {
             return refuse(QStringLiteral("알 수 없는 옵션입니다: %1").arg(unknown.join(QStringLiteral(", "))));
@@ -86,13 +88,19 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
         return result;
     }
     const QStringList folders = parser.positionalArguments();
+    // Printed to a terminal, where a control character could do more than show.
+    const auto shownFolder = [](const QString& folder) { return shownFileName(folder.toStdString()); };
     if (folders.size() > 1) {
-        return refuse(QStringLiteral("게임 폴더는 하나만 줄 수 있습니다: %1").arg(folders.join(QStringLiteral(", "))));
+        QStringList shown;
+        for (const QString& folder : folders) {
+            shown << shownFolder(folder);
+        }
+        return refuse(QStringLiteral("게임 폴더는 하나만 줄 수 있습니다: %1").arg(shown.join(QStringLiteral(", "))));
     }
     if (folders.size() == 1) {
         const QFileInfo folder(folders.front());
         if (!folder.isDir()) {
-            return refuse(QStringLiteral("게임 폴더가 없습니다: %1").arg(folders.front()));
+            return refuse(QStringLiteral("게임 폴더가 없습니다: %1").arg(shownFolder(folders.front())));
         }
         result.gameFolder = folders.front();
     }

@@ -140,7 +140,7 @@ private:
     std::int32_t m_previousItemCount = 0;
     // Counts every replacement of m_saveGame (loads and saves), so a save can
     // tell that its model is still the one it started from.
-    std::uint64_t m_loads = 0;
+    std::uint64_t m_modelChanges = 0;
     bool m_placed = false;
 
     QMenu* m_mnuOpen = nullptr;

@@ -13,7 +13,7 @@ namespace karben {
 // A box's text: its start.
 [[nodiscard]] QString shownText(const QString& text);
 
-// A file name: its end, where the file's own name is.
+// A file name: its start and its end, where the file's own name is.
 [[nodiscard]] QString shownFileName(const std::string& name);
 
 } // namespace karben

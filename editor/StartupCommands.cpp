@@ -134,7 +134,7 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
         return;
     }
     m_currentFile = file;
-    ++m_loads;
+    ++m_modelChanges;
 
     BuildItemRows();
     showCharacterPanels();
@@ -177,9 +177,9 @@ bool KarbenEditor::WriteSaveFile()
     // load run (mayRunCommand), and should anything else replace the model
     // meanwhile, nothing is written: never the new values into another file.
     const std::string file = m_currentFile;
-    const std::uint64_t loads = m_loads;
+    const std::uint64_t changes = m_modelChanges;
     const auto stillTheSame = [&] {
-        if (m_loads == loads && m_currentFile == file) {
+        if (m_modelChanges == changes && m_currentFile == file) {
             return true;
         }
         showMessage(this,
@@ -226,7 +226,7 @@ bool KarbenEditor::WriteSaveFile()
         return false;
     }
     m_saveGame = std::move(collected);
-    ++m_loads;
+    ++m_modelChanges;
     // The boxes keep what was typed, and that is now what is saved.
     rememberShownTexts();
     return true;

@@ -1,5 +1,7 @@
 #include "editor/CommandLine.h"
 
+#include "editor/MessageText.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -71,7 +73,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
     if (!parser.parse(arguments)) {
         QStringList unknown;
         for (const QString& name : parser.unknownOptionNames()) {
-            unknown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            unknown << shownText((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
         }
         if (!unknown.isEmpty()) {
             return refuse(QStringLiteral("알 수 없는 옵션입니다: %1").arg(unknown.join(QStringLiteral(", "))));
@@ -90,9 +92,15 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
         return result;
     }
     const QStringList paths = parser.positionalArguments();
+    // Printed to a terminal, where a control character could do more than show.
+    const auto shownPath = [](const QString& path) { return shownFileName(path.toStdString()); };
     if (paths.size() > 1) {
+        QStringList shown;
+        for (const QString& path : paths) {
+            shown << shownPath(path);
+        }
         return refuse(QStringLiteral("게임 폴더나 세이브 파일은 하나만 줄 수 있습니다: %1")
-                          .arg(paths.join(QStringLiteral(", "))));
+                          .arg(shown.join(QStringLiteral(", "))));
     }
     if (paths.size() == 1) {
         const QFileInfo path(paths.front());
@@ -104,7 +112,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
             result.saveFile = path.absoluteFilePath();
             result.gameFolder = path.absolutePath();
         } else {
-            return refuse(QStringLiteral("게임 폴더나 세이브 파일이 없습니다: %1").arg(paths.front()));
+            return refuse(QStringLiteral("게임 폴더나 세이브 파일이 없습니다: %1").arg(shownPath(paths.front())));
         }
     }
     return result;

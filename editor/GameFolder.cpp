@@ -120,6 +120,9 @@ void KarbenEditor::openSaveFile(const QString& path)
 
 void KarbenEditor::onMnuOpenOtherClick()
 {
+    if (!mayRunCommand()) {
+        return;
+    }
     const QString path = askForPath(this, PathDialog::SaveFile, QDir::currentPath());
     if (!path.isEmpty()) {
         openSaveFile(path);
@@ -128,6 +131,9 @@ void KarbenEditor::onMnuOpenOtherClick()
 
 void KarbenEditor::onMnuGameFolderClick()
 {
+    if (!mayRunCommand()) {
+        return;
+    }
     const QString folder = askForPath(this, PathDialog::GameFolder, QDir::currentPath());
     if (folder.isEmpty()) {
         return;

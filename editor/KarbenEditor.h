@@ -186,6 +186,9 @@ private:
     bool m_gameFolderNamed = false; // given on the command line
     std::string m_currentFile;
     std::int32_t m_previousItemCount = 0;
+    // Counts every replacement of m_saveGame (loads and saves), so a save can
+    // tell that its model is still the one it started from.
+    std::uint64_t m_modelChanges = 0;
     bool m_placed = false;
 
     QMenu* m_mnuOpen = nullptr;
@@ -220,8 +223,7 @@ private:
     // Rows whose saved quantity text differs from m_allAmounts, typed rows
     // included; set when either changes.
     std::int64_t m_allAmountsDiffering = 0;
-    // No load runs under the question of "모든 수량 바꾸기…".
-    bool m_askingAllAmounts = false;
+
     // "0" to "135", filled once at start and shared by every row's list.
     QStringListModel* m_itemIdModel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "editor/Messages.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,6 +28,12 @@ TextQuestionSink& currentTextQuestionSink()
 {
     static TextQuestionSink sink;
     return sink;
+}
+
+int& openBoxes()
+{
+    static int count = 0;
+    return count;
 }
 
 QString programTitle()
@@ -63,14 +70,27 @@ QMessageBox::StandardButton standardButton(Answer answer)
 
 } // namespace
 
+OpenBox::OpenBox()
+{
+    ++openBoxes();
+}
+
+OpenBox::~OpenBox()
+{
+    --openBoxes();
+}
+
 void showMessage(QWidget* parent, const QString& text, const QString& title)
 {
     const QString shownTitle = title.isEmpty() ? programTitle() : title;
+    const OpenBox open;
     if (const MessageSink& sink = currentMessageSink()) {
         sink(parent, text, shownTitle);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, shownTitle, text, QMessageBox::Ok, shownParent(parent));
+    // A quoted "<b>" stays as typed.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -98,10 +118,12 @@ QString answerText(Answer answer)
 
 Answer ask(QWidget* parent, const Question& question)
 {
+    const OpenBox open;
     if (const QuestionSink& sink = currentQuestionSink()) {
         return sink(parent, question);
     }
     QMessageBox box(QMessageBox::Question, programTitle(), question.text, QMessageBox::NoButton, shownParent(parent));
+    box.setTextFormat(Qt::PlainText);
     std::map<QAbstractButton*, Answer> answers;
     for (const Answer choice : question.choices) {
         QPushButton* button = box.addButton(standardButton(choice));
@@ -122,6 +144,20 @@ Answer ask(QWidget* parent, const Question& question)
     return picked->second;
 }
 
+bool QuestionIsOpen()
+{
+    return openBoxes() > 0;
+}
+
+bool mayRunCommand()
+{
+    if (!QuestionIsOpen()) {
+        return true;
+    }
+    QApplication::beep();
+    return false;
+}
+
 QuestionSink setQuestionSink(QuestionSink sink)
 {
     return std::exchange(currentQuestionSink(), std::move(sink));
@@ -129,6 +165,7 @@ QuestionSink setQuestionSink(QuestionSink sink)
 
 std::optional<QString> askText(QWidget* parent, const TextQuestion& question)
 {
+    const OpenBox open;
     if (const TextQuestionSink& sink = currentTextQuestionSink()) {
         return sink(parent, question);
     }

@@ -55,4 +55,30 @@ TextQuestionSink setTextQuestionSink(TextQuestionSink sink);
 // "예", "아니요", "저장", "저장 안 함", "취소".
 [[nodiscard]] QString answerText(Answer answer);
 
+// True while a message box or a question is open (also a test's sink).
+// A modal box blocks keys and the mouse for the window beneath, but not an
+// accessibility client, QAction::trigger or a request from outside: such a
+// command would run nested inside the box and change what the box is about.
+// Every command that loads, re-reads, saves or changes the slot therefore
+// starts with mayRunCommand() (the menu entries, the two buttons and their
+// shortcuts, closing the window); a new command does the same:
+//
+//     if (!mayRunCommand()) {
+//         return;
+//     }
+[[nodiscard]] bool QuestionIsOpen();
+
+// Counts a box or dialog as open from before it is shown until it is
+// answered; every modal box of the window's own holds one.
+class OpenBox {
+public:
+    OpenBox();
+    ~OpenBox();
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+};
+
+// False, with a beep, while a message box or a question is open.
+[[nodiscard]] bool mayRunCommand();
+
 } // namespace karben

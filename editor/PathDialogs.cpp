@@ -1,5 +1,7 @@
 #include "editor/PathDialogs.h"
 
+#include "editor/Messages.h"
+
 #include <QFileDialog>
 
 #include <utility>
@@ -18,6 +20,7 @@ PathDialogSink& currentSink()
 
 QString askForPath(QWidget* parent, PathDialog dialog, const QString& startFolder)
 {
+    const OpenBox open;
     if (const PathDialogSink& sink = currentSink()) {
         return sink(parent, dialog, startFolder);
     }

@@ -1,5 +1,7 @@
 #include "editor/SaveDrop.h"
 
+#include "editor/Messages.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -12,9 +14,10 @@ namespace karben {
 
 namespace {
 
+// The window's own boxes, and any other modal dialog Qt shows.
 bool questionOpen()
 {
-    return QApplication::activeModalWidget() != nullptr;
+    return QuestionIsOpen() || QApplication::activeModalWidget() != nullptr;
 }
 
 } // namespace

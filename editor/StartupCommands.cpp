@@ -4,6 +4,7 @@
 #include "editor/BoxText.h"
 #include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
+#include "editor/MessageText.h"
 #include "editor/Messages.h"
 #include "editor/RememberedFolder.h"
 #include "fileio/FileExists.h"
@@ -81,16 +82,15 @@ void KarbenEditor::warnIfNoHangulFont()
 
 void KarbenEditor::onMnuOpenFileClick(int index)
 {
-    // Not under the question of "모든 수량 바꾸기…", which a screen reader can
-    // reach past.
-    if (m_askingAllAmounts) {
-        return;
-    }
     openFile(SlotFileName(index + 1));
 }
 
 void KarbenEditor::openFile(const std::string& file)
 {
+    // Every way to open a save comes here: the slots, another file, a drop.
+    if (!mayRunCommand()) {
+        return;
+    }
     if (!FileExists(file)) {
         showMissingSaveFile(file);
         return;
@@ -103,7 +103,7 @@ void KarbenEditor::openFile(const std::string& file)
 
 void KarbenEditor::onCommand1Click()
 {
-    if (m_askingAllAmounts) {
+    if (!mayRunCommand()) {
         return;
     }
     // The file may have gone since it was opened; reading it then would only
@@ -117,12 +117,15 @@ void KarbenEditor::onCommand1Click()
 
 void KarbenEditor::onCommand2Click()
 {
+    if (!mayRunCommand()) {
+        return;
+    }
     (void)WriteSaveFile();
 }
 
 void KarbenEditor::showMissingSaveFile(const std::string& file)
 {
-    showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(fromCore(file)),
+    showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(shownFileName(file)),
                 QString::fromUtf8(kProgramTitle));
 }
 
@@ -140,6 +143,7 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     }
     m_currentFile = file;
     m_itemCatalogue = *table;
+    ++m_modelChanges;
 
     BuildItemRows();
     showCharacterPanels();
@@ -180,6 +184,22 @@ void KarbenEditor::showTitle()
 
 bool KarbenEditor::WriteSaveFile()
 {
+    // The file and the model are taken now. A question below cannot let a
+    // load run (mayRunCommand), and should anything else replace the model
+    // meanwhile, nothing is written: never the new values into another file.
+    const std::string file = m_currentFile;
+    const std::uint64_t changes = m_modelChanges;
+    const auto stillTheSame = [&] {
+        if (m_modelChanges == changes && m_currentFile == file) {
+            return true;
+        }
+        showMessage(this,
+                    QStringLiteral("저장하지 않았습니다: 질문이 열려 있는 동안 세이브 파일을 다시 불러오거나 "
+                                   "저장했습니다. %1 파일은 바뀌지 않았습니다.")
+                        .arg(shownFileName(file)));
+        return false;
+    };
+
     // Every value is taken before the file is opened; a refused box stops the
     // save with the model and the file as they were.
     SaveGame collected = m_saveGame;
@@ -192,31 +212,32 @@ bool KarbenEditor::WriteSaveFile()
     // the player says whether that is meant before anything is written.
     if (reading.misreadCount() > 0) {
         const Question misread{misreadNumbersQuestion(reading), {Answer::Yes, Answer::No}, Answer::No};
-        if (ask(this, misread) != Answer::Yes) {
+        if (ask(this, misread) != Answer::Yes || !stillTheSame()) {
             return false;
         }
     }
 
     // The model stays as loaded until the file holds the new one: it is what
     // the file is compared with before anything is written over.
-    WriteStepResult written = WriteSaveStep(m_currentFile, collected, m_saveGame);
+    WriteStepResult written = WriteSaveStep(file, collected, m_saveGame);
     if (written.changedOnDisk) {
         const Question overwrite{
-            QStringLiteral("다른 프로그램이 %1을 바꿨습니다. 덮어쓸까요?").arg(fromCore(m_currentFile)),
+            QStringLiteral("다른 프로그램이 %1을 바꿨습니다. 덮어쓸까요?").arg(shownFileName(file)),
             {Answer::Yes, Answer::No},
             Answer::No};
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
-        if (ask(this, overwrite) != Answer::Yes) {
+        if (ask(this, overwrite) != Answer::Yes || !stillTheSame()) {
             return false;
         }
-        written = WriteSaveStep(m_currentFile, collected, m_saveGame, IfChangedOnDisk::Overwrite);
+        written = WriteSaveStep(file, collected, m_saveGame, IfChangedOnDisk::Overwrite);
     }
     if (!written) {
         showMessage(this, fromCore(written.message));
         return false;
     }
     m_saveGame = std::move(collected);
+    ++m_modelChanges;
     // The boxes keep what was typed, and that is now what is saved.
     rememberShownTexts();
     return true;

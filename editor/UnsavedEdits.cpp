@@ -4,6 +4,7 @@
 #include "editor/BoxText.h"
 #include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
+#include "editor/MessageText.h"
 #include "editor/Messages.h"
 
 #include <QCloseEvent>
@@ -153,10 +154,10 @@ bool KarbenEditor::mayDropEdits()
     if (!hasUnsavedEdits()) {
         return true;
     }
-    const Question question{QStringLiteral("%1에 저장하지 않은 변경 내용이 있습니다. 저장할까요?")
-                                .arg(QString::fromStdString(m_currentFile)),
-                            {Answer::Save, Answer::Discard, Answer::Cancel},
-                            Answer::Save};
+    const Question question{
+        QStringLiteral("%1에 저장하지 않은 변경 내용이 있습니다. 저장할까요?").arg(shownFileName(m_currentFile)),
+        {Answer::Save, Answer::Discard, Answer::Cancel},
+        Answer::Save};
     switch (ask(this, question)) {
     case Answer::Save:
         // A refused value, a failed write or a No to another question keeps
@@ -171,7 +172,9 @@ bool KarbenEditor::mayDropEdits()
 
 void KarbenEditor::closeEvent(QCloseEvent* event)
 {
-    if (mayDropEdits()) {
+    // Not from under an open question: the window and the save it asks about
+    // would go while the question waits.
+    if (mayRunCommand() && mayDropEdits()) {
         event->accept();
     } else {
         event->ignore();

@@ -1,5 +1,7 @@
 #include "fileio/FileMessages.h"
 
+#include "textconv/QuotedText.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -125,7 +127,7 @@ const char* kindText(os::FileKind kind)
 
 Status failure(std::string_view gameName, std::string_view doing, std::string_view why)
 {
-    return Status::failure(std::string(gameName) + " " + std::string(doing) + ": " + std::string(why));
+    return Status::failure(QuotedFileName(gameName) + " " + std::string(doing) + ": " + std::string(why));
 }
 
 } // namespace

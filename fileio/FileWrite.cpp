@@ -5,6 +5,7 @@
 #include "fileio/GamePath.h"
 #include "fileio/NewFile.h"
 #include "fileio/Reservation.h"
+#include "textconv/QuotedText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -151,7 +152,7 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
     }
     result.found = found;
     if (result.found == OnDisk::OtherShape || (result.found == OnDisk::OtherBytes && !request.overwriteOtherBytes)) {
-        result.status = Status::failure(std::string(gameName) + " " + kCannotSave +
+        result.status = Status::failure(QuotedFileName(gameName) + " " + kCannotSave +
                                         ": 불러온 뒤에 다른 프로그램이 파일을 바꿨습니다.");
         return result;
     }
@@ -178,7 +179,7 @@ WriteResult WriteFileInPlace(std::string_view gameName, const WriteRequest& requ
 {
     WriteResult result;
     if (request.loaded.size != request.size) {
-        result.status = Status::failure(std::string(gameName) + " " + kCannotSave +
+        result.status = Status::failure(QuotedFileName(gameName) + " " + kCannotSave +
                                         ": 저장할 내용과 불러온 내용의 길이가 다릅니다.");
         return result;
     }

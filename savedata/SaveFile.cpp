@@ -4,6 +4,7 @@
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "savedata/LayoutStream.h"
+#include "textconv/QuotedText.h"
 
 #include <algorithm>
 #include <string>
@@ -57,7 +58,7 @@ Status ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32
 WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
                               IfChangedOnDisk ifChanged)
 {
-    const std::string name(currentFile);
+    const std::string name = QuotedFileName(currentFile);
     if (!IsConsistent(toWrite) || !IsConsistent(loaded) || !SameShape(toWrite, loaded)) {
         return refused(name + ": 저장할 내용의 항목 수가 맞지 않아 저장하지 않았습니다.");
     }

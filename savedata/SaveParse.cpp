@@ -1,5 +1,6 @@
 #include "savedata/ByteCursor.h"
 #include "savedata/SaveGame.h"
+#include "textconv/QuotedText.h"
 
 #include <limits>
 #include <string>
@@ -49,7 +50,7 @@ private:
             return m_in.sourceStatus();
         }
         const std::uint64_t total = m_in.position() + m_in.remaining();
-        return Status::failure(std::string(m_fileName) + ": 세이브 파일이 " + std::to_string(total) +
+        return Status::failure(QuotedFileName(m_fileName) + ": 세이브 파일이 " + std::to_string(total) +
                                "바이트에서 끝납니다. " + std::to_string(m_in.position()) + "바이트 위치에 " + what +
                                "(" + std::to_string(needed) +
                                "바이트)가 있어야 합니다. 파일이 잘렸거나 세이브 파일이 아닙니다.");
@@ -85,7 +86,7 @@ private:
         }
         const std::uint64_t room = m_layoutLimit > m_in.position() ? m_layoutLimit - m_in.position() : 0;
         if (n * entrySize > room) {
-            status = Status::failure(std::string(m_fileName) + ": 파일이 너무 커서 세이브 파일로 읽을 수 없습니다(" +
+            status = Status::failure(QuotedFileName(m_fileName) + ": 파일이 너무 커서 세이브 파일로 읽을 수 없습니다(" +
                                      what + ", " + std::to_string(m_layoutLimit >> 20) + "MB 이상).");
             return false;
         }

@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"Version", {QStringLiteral("--version")}, false, 0, "karben_editor 1.2.3"},
         CommandLineCase{"UnknownOption", {QStringLiteral("--bogus")}, false, 2, "--bogus"},
         CommandLineCase{"MissingFolder", {QStringLiteral("/no/such/folder")}, false, 2, "/no/such/folder"},
+        // An escape sequence would reach the terminal as a command.
+        CommandLineCase{"MissingFolderWithControls",
+                        {QStringLiteral("/no/\x1B[2J") + QChar(0x202E) + QStringLiteral("such")},
+                        false,
+                        2,
+                        "/no/[U+001B][2J[U+202E]such"},
         CommandLineCase{"TwoFolders", {QStringLiteral("@dir"), QStringLiteral("@dir")}, false, 2, "하나만"},
         CommandLineCase{"ToolkitOptionWithoutValue", {QStringLiteral("-platform")}, false, 2, "-platform"}),
     [](const auto& info) { return std::string(info.param.name); });

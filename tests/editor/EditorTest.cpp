@@ -44,6 +44,11 @@ EditorTest::EditorTest()
     });
     m_previousSink = setMessageSink([this](QWidget*, const QString& text, const QString& title) {
         m_messages.push_back({text, title});
+        if (!m_whileMessages.empty()) {
+            const std::function<void()> action = std::move(m_whileMessages.front());
+            m_whileMessages.pop_front();
+            action();
+        }
     });
     m_previousQuestionSink = setQuestionSink([this](QWidget*, const Question& question) {
         m_questions.push_back(question);
@@ -51,9 +56,12 @@ EditorTest::EditorTest()
             ADD_FAILURE() << "unexpected question: " << question.text.toStdString();
             return question.defaultAnswer;
         }
-        const Answer answer = m_answers.front();
+        const QueuedAnswer queued = std::move(m_answers.front());
         m_answers.pop_front();
-        return answer;
+        if (queued.whileOpen) {
+            queued.whileOpen();
+        }
+        return queued.answer;
     });
 }
 
@@ -65,6 +73,7 @@ EditorTest::~EditorTest()
     (void)setPathDialogSink(std::move(m_previousDialogSink));
     EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " queued answers were never asked for";
     EXPECT_TRUE(m_dialogAnswers.empty()) << m_dialogAnswers.size() << " queued dialog answers were never asked for";
+    EXPECT_TRUE(m_whileMessages.empty()) << m_whileMessages.size() << " actions waited for a message that never came";
 }
 
 bool EditorTest::startWith(const QStringList& arguments)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -92,7 +93,13 @@ protected:
 
     // The answer to the next question the window asks. A question with no
     // answer queued fails the test and gets the question's default answer.
-    void answerNext(Answer answer) { m_answers.push_back(answer); }
+    // `whileOpen` runs while that question is open, before it is answered.
+    void answerNext(Answer answer, std::function<void()> whileOpen = {})
+    {
+        m_answers.push_back({answer, std::move(whileOpen)});
+    }
+    // Runs `action` while the next message is open, before it is closed.
+    void whileNextMessage(std::function<void()> action) { m_whileMessages.push_back(std::move(action)); }
     // Takes the questions asked so far.
     [[nodiscard]] std::vector<Question> takeQuestions();
 
@@ -110,7 +117,12 @@ protected:
 
     std::vector<CaughtMessage> m_messages;
     std::vector<Question> m_questions;
-    std::deque<Answer> m_answers;
+    struct QueuedAnswer {
+        Answer answer;
+        std::function<void()> whileOpen;
+    };
+    std::deque<QueuedAnswer> m_answers;
+    std::deque<std::function<void()>> m_whileMessages;
     std::vector<AskedDialog> m_dialogs;
     std::deque<QString> m_dialogAnswers;
     QTemporaryDir m_config;

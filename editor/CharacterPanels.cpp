@@ -69,18 +69,18 @@ void KarbenEditor::nameValueBoxes(int panel, const QString& characterName)
     }
 }
 
-bool KarbenEditor::collectCharacterPanels(SaveGame& game, BoxReading& reading) const
+bool KarbenEditor::collectCharacterPanels(const SaveGame& game, BoxReading& reading,
+                                          std::vector<FieldEdit>& edits) const
 {
     const std::optional<std::int32_t> money = reading.take(
         m_text1->text(), [&] { return QStringLiteral("\"%1\"").arg(m_label1.at(controls::kMoneyLabel)->text()); });
     if (!money) {
         return false;
     }
-    game.Header.Money = *money;
+    edits.push_back({MoneyPointer(), *money});
 
     const int shown = shownCharacters(game, m_frame1.size());
     for (int panel = 0; panel < shown; ++panel) {
-        auto& values = game.Characters[static_cast<std::size_t>(panel)].Stats.Values;
         for (int value = 0; value < kValuesPerPanel; ++value) {
             // Two captions appear twice in a panel, so the place is named too.
             const std::optional<std::int32_t> number =
@@ -93,7 +93,8 @@ bool KarbenEditor::collectCharacterPanels(SaveGame& game, BoxReading& reading) c
             if (!number) {
                 return false;
             }
-            values[static_cast<std::size_t>(value)] = *number;
+            edits.push_back(
+                {CharacterValuePointer(static_cast<std::size_t>(panel), static_cast<std::size_t>(value)), *number});
         }
     }
     return true;

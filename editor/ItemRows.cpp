@@ -161,7 +161,7 @@ void KarbenEditor::BuildItemRows()
     m_vScroll1->setEnabled(true);
 }
 
-bool KarbenEditor::CollectItemRows(SaveGame& game, BoxReading& reading) const
+bool KarbenEditor::CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const
 {
     // Rows without edits keep what was read; the edits go in row order, so
     // a refused quantity is the first in the list. Only an edited quantity
@@ -171,9 +171,9 @@ bool KarbenEditor::CollectItemRows(SaveGame& game, BoxReading& reading) const
         if (row >= rows) {
             break;
         }
-        ItemEntry& entry = game.Items[static_cast<std::size_t>(row)];
+        const auto at = static_cast<std::size_t>(row);
         if (edit.itemId) {
-            entry.ItemId = *edit.itemId;
+            edits.push_back({ItemIdPointer(at), *edit.itemId});
         }
         if (edit.amount) {
             const std::optional<std::int32_t> amount = reading.take(
@@ -181,7 +181,7 @@ bool KarbenEditor::CollectItemRows(SaveGame& game, BoxReading& reading) const
             if (!amount) {
                 return false;
             }
-            entry.Amount = *amount;
+            edits.push_back({ItemAmountPointer(at), *amount});
         }
     }
     return true;

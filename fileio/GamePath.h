@@ -10,7 +10,11 @@ namespace karben {
 // each part is matched without regard to letter case, an exact match first.
 // Returns the path to open, or nothing when some folder on the way is missing.
 // The last part keeps its given spelling when no entry matches it, so a file
-// can still be created there.
+// can still be created there. An absolute path of this system ("/home/x\\y")
+// is a plain path, opened as it is.
 [[nodiscard]] std::optional<std::filesystem::path> ResolveGamePath(std::string_view gameName);
+// The same inside `folder`, a path of this system taken as it is.
+[[nodiscard]] std::optional<std::filesystem::path> ResolveGamePathIn(const std::filesystem::path& folder,
+                                                                     std::string_view gameName);
 
 } // namespace karben

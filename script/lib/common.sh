@@ -28,7 +28,7 @@ fi
 # Debian package.
 KARBEN_BASE_PACKAGES=(
     g++ cmake ninja-build pkg-config clang-format-14
-    libgtest-dev libgmock-dev
+    libgtest-dev libgmock-dev nlohmann-json3-dev
     qt6-base-dev qt6-translations-l10n
     fonts-baekmuk fonts-nanum
     xvfb xauth

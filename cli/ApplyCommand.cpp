@@ -131,7 +131,7 @@ int RunApply(const Arguments& arguments, Io io)
     FileResult checked = CheckEdits(save, walk.edits, model);
     const WriteMode mode = arguments.has("--in-place") ? WriteMode::InPlace : WriteMode::DryRun;
     Report report;
-    report.add(WriteEdited(save, model, std::move(checked), mode));
+    report.add(WriteEdited(save, model, std::move(checked), mode, io.beforeWrite));
     return Finish(report, arguments, io);
 }
 

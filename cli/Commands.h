@@ -6,6 +6,7 @@
 #include "cli/Arguments.h"
 #include "cli/Report.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ namespace karben::cli {
 struct Io {
     std::ostream& out;
     std::ostream& err;
+    // Runs after a save is read and checked, just before it is written: for
+    // tests that change the file in between.
+    std::function<void()> beforeWrite = {};
 };
 
 // Runs one command line (without the program's name) and returns its exit code.

@@ -82,10 +82,13 @@ FileResult CheckEdits(const LoadedSave& save, const std::vector<FieldEdit>& edit
 }
 
 FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode,
-                       const std::string& newFile)
+                       const std::function<void()>& beforeWrite, const std::string& newFile)
 {
     if (checked.code != kDone || mode == WriteMode::DryRun) {
         return checked;
+    }
+    if (beforeWrite) {
+        beforeWrite();
     }
     std::string target = save.path;
     std::string shown = save.name;

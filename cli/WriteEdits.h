@@ -8,6 +8,7 @@
 #include "cli/Report.h"
 #include "savedata/SaveEdit.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ enum class WriteMode {
 [[nodiscard]] FileResult CheckEdits(const LoadedSave& save, const std::vector<FieldEdit>& edits, SaveGame& edited);
 
 // Writes `edited` as `mode` says, then reads the file back and checks that
-// every change is there. `newFile` is the target of WriteMode::NewFile.
+// every change is there. `newFile` is the target of WriteMode::NewFile;
+// `beforeWrite`, when set, runs just before the write.
 [[nodiscard]] FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode,
-                                     const std::string& newFile = {});
+                                     const std::function<void()>& beforeWrite, const std::string& newFile = {});
 
 } // namespace karben::cli

@@ -20,7 +20,8 @@ if [ -z "${KARBEN_RUN_ID:-}" ]; then
     export KARBEN_RUN_ID
 fi
 
-# Packages every build needs: compiler, CMake, Ninja, GoogleTest, the code
+# Packages every build needs: compiler, CMake, Ninja, GoogleTest, nlohmann's
+# JSON header (the command line's strict JSON), the code
 # style's clang-format, Qt 6 Widgets with Qt's Korean texts, Korean fonts for
 # Hangul (Baekmuk Gulim has the metrics of the window's 굴림; NanumGothic is
 # the fallback), a virtual display for machines without one, and the checkers

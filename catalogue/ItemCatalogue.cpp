@@ -46,7 +46,7 @@ Status LoadItemCatalogue(ItemCatalogue& catalogue, const std::filesystem::path& 
     std::error_code error;
     const fs::path folder = fs::absolute(gameFolder.empty() ? fs::path(".") : gameFolder, error);
     const std::optional<fs::path> table = ResolveGamePathIn(folder, kItemTableName);
-    return loadTable(catalogue, (table ? *table : folder / "data" / "item.itm").string());
+    return loadTable(catalogue, PathToUtf8(table ? *table : folder / "data" / "item.itm"));
 }
 
 std::optional<std::string> LookupItemName(const ItemCatalogue& catalogue, std::int64_t id)

@@ -1,6 +1,7 @@
 #include "cli/LoadedSave.h"
 
 #include "fileio/FileRead.h"
+#include "fileio/GamePath.h"
 
 #include <filesystem>
 #include <system_error>
@@ -17,8 +18,8 @@ constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
 std::string AbsolutePath(const std::string& argument)
 {
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(argument, error);
-    return error ? argument : path.string();
+    const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(argument), error);
+    return error ? argument : PathToUtf8(path);
 }
 
 Status LoadSave(const std::string& argument, LoadedSave& save)

@@ -1,5 +1,6 @@
 #include "cli/WriteEdits.h"
 
+#include "fileio/GamePath.h"
 #include "fileio/OsFile.h"
 #include "savedata/SaveFile.h"
 
@@ -13,8 +14,9 @@ namespace karben::cli {
 namespace {
 
 // The read bytes as a new file; never over an existing one.
-Status copyToNewFile(const LoadedSave& save, const std::string& shownName, const std::string& path)
+Status copyToNewFile(const LoadedSave& save, const std::string& shownName, const std::string& name)
 {
+    const std::filesystem::path path = PathFromUtf8(name);
     const auto failed = [&](int error) {
         return Status::failure(shownName +
                                    ": 새 파일을 만들 수 없습니다 / cannot create the new file: " + std::strerror(error),
@@ -103,7 +105,7 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
     const WriteStepResult written = WriteSaveStep(target, edited, save.game);
     if (!written) {
         if (mode == WriteMode::NewFile) {
-            os::RemoveQuietly(target);
+            os::RemoveQuietly(PathFromUtf8(target));
         }
         FileResult failed = Failed(shown, written);
         failed.code = written.kind == StatusKind::ChangedOnDisk ? kChangedOnDisk : kWriteFailed;

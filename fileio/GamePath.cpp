@@ -122,9 +122,28 @@ std::optional<fs::path> ResolveGamePath(std::string_view gameName)
 std::optional<fs::path> ResolveGamePathIn(const fs::path& folder, std::string_view gameName)
 {
 #ifdef _WIN32
-    return folder / fs::path(std::string(gameName));
+    return folder / PathFromUtf8(gameName);
 #else
     return resolveFrom(folder, gameName);
+#endif
+}
+
+fs::path PathFromUtf8(std::string_view name)
+{
+#ifdef _WIN32
+    return fs::path(std::u8string(name.begin(), name.end()));
+#else
+    return fs::path(std::string(name));
+#endif
+}
+
+std::string PathToUtf8(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
 #endif
 }
 

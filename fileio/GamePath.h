@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace karben {
@@ -16,5 +17,10 @@ namespace karben {
 // The same inside `folder`, a path of this system taken as it is.
 [[nodiscard]] std::optional<std::filesystem::path> ResolveGamePathIn(const std::filesystem::path& folder,
                                                                      std::string_view gameName);
+
+// Names are UTF-8 text; on Windows a path's narrow form is not, so names go
+// through these both ways. Elsewhere the bytes pass as they are.
+[[nodiscard]] std::filesystem::path PathFromUtf8(std::string_view name);
+[[nodiscard]] std::string PathToUtf8(const std::filesystem::path& path);
 
 } // namespace karben

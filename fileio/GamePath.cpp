@@ -107,7 +107,7 @@ std::optional<fs::path> ResolveGamePath(std::string_view gameName)
 {
 #ifdef _WIN32
     // Windows itself matches without case and takes "\" as it is.
-    return fs::path(std::string(gameName));
+    return PathFromUtf8(gameName);
 #else
     // A path of this system (the command line makes its paths absolute) is
     // taken as it is: "\\" is a letter of a Linux name, and case counts.

@@ -111,7 +111,14 @@ int RunApply(const Arguments& arguments, Io io)
     }
     const bool raw = edited.value.is_object() && edited.value.contains("raw");
     const Json current = DumpSave(save, {raw, nullptr});
-    if (!edited.value.is_object() || !edited.value.contains("sha256") || edited.value["sha256"] != current["sha256"]) {
+    if (!edited.value.is_object() || !edited.value.contains("sha256") || !edited.value["sha256"].is_string()) {
+        return FailOne(*target,
+                       Status::failure(*target + ": 저장하지 않았습니다 / nothing written: " + editedFile +
+                                           " /sha256: dump가 아닙니다(sha256이 없습니다) / not a dump: no sha256",
+                                       StatusKind::BadInput),
+                       arguments, io);
+    }
+    if (edited.value["sha256"] != current["sha256"]) {
         return FailOne(*target,
                        Status::failure(*target + " /sha256: " + editedFile +
                                            "을(를) 만든 뒤에 파일이 바뀌었습니다. 쓰지 않았습니다 / the file changed "

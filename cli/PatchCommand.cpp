@@ -97,14 +97,7 @@ Checked checkOne(const std::string& file, const std::vector<Operation>& operatio
     };
     for (const Operation& operation : operations) {
         if (operation.op == "test") {
-            std::optional<Json> value;
-            try {
-                const Json::json_pointer at(operation.path);
-                if (dump.contains(at)) {
-                    value = dump.at(at);
-                }
-            } catch (const Json::exception&) {
-            }
+            const std::optional<Json> value = MemberAt(dump, operation.path);
             if (!value || *value != operation.value) {
                 return refuse(operation.path, "test가 맞지 않습니다 / test failed");
             }

@@ -15,6 +15,25 @@ std::string jsonText(const Json& value, int indent = 2)
     return value.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
+// The save of the first operand as its dump, with the item table of --game
+// (refused when given and unreadable) or of the save's folder; nothing and
+// `code` set when it cannot be had.
+std::optional<Json> dumpOfFirst(const Arguments& arguments, Io io, bool raw, int& code)
+{
+    LoadedSave save;
+    if (const Status loaded = LoadSave(arguments.operands[0], save); !loaded) {
+        code = FailOne(save.name, loaded, arguments, io);
+        return std::nullopt;
+    }
+    ItemCatalogue catalogue;
+    const Status table = LoadCatalogueFor(save, arguments.value("--game"), catalogue);
+    if (!table && arguments.value("--game")) {
+        code = FailOne(*arguments.value("--game"), table, arguments, io);
+        return std::nullopt;
+    }
+    return DumpSave(save, {raw, table ? &catalogue : nullptr});
+}
+
 } // namespace
 
 int RunDump(const Arguments& arguments, Io io)
@@ -22,17 +41,12 @@ int RunDump(const Arguments& arguments, Io io)
     if (const std::string wrong = CheckArguments(arguments, {"--game", "--raw"}, 1, 1); !wrong.empty()) {
         return UsageError(io, wrong);
     }
-    LoadedSave save;
-    if (const Status loaded = LoadSave(arguments.operands[0], save); !loaded) {
-        return FailOne(save.name, loaded, arguments, io);
+    int code = kDone;
+    const std::optional<Json> dump = dumpOfFirst(arguments, io, arguments.has("--raw"), code);
+    if (dump) {
+        io.out << jsonText(*dump) << '\n';
     }
-    ItemCatalogue catalogue;
-    const Status table = LoadCatalogueFor(save, arguments.value("--game"), catalogue);
-    if (!table && arguments.value("--game")) {
-        return FailOne(*arguments.value("--game"), table, arguments, io);
-    }
-    io.out << jsonText(DumpSave(save, {arguments.has("--raw"), table ? &catalogue : nullptr})) << '\n';
-    return kDone;
+    return code;
 }
 
 int RunGet(const Arguments& arguments, Io io)
@@ -40,29 +54,21 @@ int RunGet(const Arguments& arguments, Io io)
     if (const std::string wrong = CheckArguments(arguments, {"--game"}, 2, SIZE_MAX); !wrong.empty()) {
         return UsageError(io, wrong);
     }
-    LoadedSave save;
-    if (const Status loaded = LoadSave(arguments.operands[0], save); !loaded) {
-        return FailOne(save.name, loaded, arguments, io);
+    int code = kDone;
+    const std::optional<Json> dump = dumpOfFirst(arguments, io, true, code);
+    if (!dump) {
+        return code;
     }
-    ItemCatalogue catalogue;
-    const Status table = LoadCatalogueFor(save, arguments.value("--game"), catalogue);
-    const Json dump = DumpSave(save, {true, table ? &catalogue : nullptr});
+    const std::string& file = arguments.operands[0];
     std::string lines;
     for (std::size_t i = 1; i < arguments.operands.size(); ++i) {
         const std::string& pointer = arguments.operands[i];
-        std::optional<Json> value;
-        try {
-            const Json::json_pointer at(pointer);
-            if (dump.contains(at)) {
-                value = dump.at(at);
-            }
-        } catch (const Json::exception&) {
-        }
+        const std::optional<Json> value = MemberAt(*dump, pointer);
         if (!value) {
-            return FailOne(save.name,
-                           Status::failure(save.name + " " + pointer + ": dump에 없는 값입니다 / no such member",
-                                           StatusKind::BadInput),
-                           arguments, io);
+            return FailOne(
+                file,
+                Status::failure(file + " " + pointer + ": dump에 없는 값입니다 / no such member", StatusKind::BadInput),
+                arguments, io);
         }
         lines += (value->is_string() ? value->get<std::string>() : jsonText(*value, -1)) + '\n';
     }

@@ -170,4 +170,17 @@ std::optional<std::int64_t> StrictInteger(const Json& value)
     return std::nullopt;
 }
 
+std::optional<Json> MemberAt(const Json& document, const std::string& pointer)
+{
+    try {
+        const Json::json_pointer at(pointer);
+        if (document.contains(at)) {
+            return document.at(at);
+        }
+    } catch (const Json::exception&) {
+        // Not a JSON Pointer ("money", "/a/~2"): it names nothing.
+    }
+    return std::nullopt;
+}
+
 } // namespace karben::cli

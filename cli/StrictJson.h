@@ -29,4 +29,8 @@ struct JsonRead {
 // anything else. An integer beyond 64 bits is given as the largest one.
 [[nodiscard]] std::optional<std::int64_t> StrictInteger(const Json& value);
 
+// The member a JSON Pointer names; nothing for a pointer that is not one or
+// names nothing.
+[[nodiscard]] std::optional<Json> MemberAt(const Json& document, const std::string& pointer);
+
 } // namespace karben::cli

@@ -148,6 +148,7 @@ std::vector<Refusal> refusals()
         {"apply float", apply, "e.json", "DUMP:/money=1.5", 3, "/money"},
         {"apply 1e3", apply, "e.json", "DUMP:/money=1e3", 3, "/money"},
         {"apply unknown member", apply, "e.json", "DUMP:/extra=1", 3, "/extra"},
+        {"apply not a dump", apply, "e.json", "[1]", 3, "/sha256"},
         {"apply stale sha256", apply, "e.json", "DUMP:/sha256=\"" + std::string(64, '0') + "\"", 6, "/sha256"},
     };
 }

@@ -138,6 +138,15 @@ JsonRead ParseStrictJson(std::string_view text, const std::string& shownName)
         }
         result.status = Status::failure(shownName + ":" + place(text, at) + ": JSON이 아닙니다 / not JSON: " + why,
                                         StatusKind::BadInput);
+    } catch (const Json::exception& error) {
+        // A number too large even for a double ("1e400"): placed where the parser stood.
+        std::string why = error.what();
+        if (const std::size_t bracket = why.find("] "); bracket != std::string::npos) {
+            why = why.substr(bracket + 2);
+        }
+        result.status = Status::failure(shownName + ":" + place(text, reached > 0 ? reached - 1 : 0) +
+                                            ": JSON이 아닙니다 / not JSON: " + why,
+                                        StatusKind::BadInput);
     }
     return result;
 }

@@ -45,6 +45,15 @@ TEST(StrictJson, ASyntaxErrorNamesFileLineAndColumn)
     EXPECT_EQ(read.status.message.rfind("edited.json:3:5: ", 0), 0u) << read.status.message;
 }
 
+// nlohmann throws another kind of exception for a number beyond a double.
+TEST(StrictJson, ANumberBeyondADoubleIsAnError)
+{
+    const JsonRead read = ParseStrictJson("[{\"value\":\n 1e400}]", "p.json");
+    ASSERT_FALSE(read.status.ok);
+    EXPECT_EQ(read.status.kind, StatusKind::BadInput);
+    EXPECT_EQ(read.status.message.rfind("p.json:2:", 0), 0u) << read.status.message;
+}
+
 TEST(StrictJson, OnlyJsonIntegersAreIntegers)
 {
     const struct {

@@ -133,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::ostringstream out;
     std::ostringstream err;
-    const int code = cli::RunCommandLine(
-        {"patch", saveFile.string(), "--patch", patchFile.string(), "--in-place"}, {out, err}, "fuzz");
+    const int code = cli::RunCommandLine({"patch", saveFile.string(), "--patch", patchFile.string(), "--in-place"},
+                                         {out, err}, "fuzz");
     const Bytes after = readFile(saveFile);
     if (code != 0) {
         if (code != 3) {

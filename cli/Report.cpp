@@ -29,6 +29,10 @@ FileResult Failed(const std::string& file, const Status& status)
     FileResult result;
     result.file = file;
     result.code = status ? kDone : ExitCodeOf(status.kind);
+    // A failure that says no kind must never end as done.
+    if (!status && result.code == kDone) {
+        result.code = kNotRead;
+    }
     result.message = status.message;
     return result;
 }

@@ -51,9 +51,13 @@ TEST(CliOnWindows, KoreanNamesPassThroughTheCodePageAndTheCommandLine)
     WriteAll(file, save);
     const std::wstring quoted = L"\"" + file.wstring() + L"\"";
 
-    const ProgramRun dump = runProgram(L"get " + quoted + L" /characters/0/name");
+    const ProgramRun dump = runProgram(L"dump " + quoted);
     EXPECT_EQ(dump.code, 0);
-    EXPECT_EQ(dump.out, "아린\r\n");
+    EXPECT_NE(dump.out.find("\"name\": \"아린\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("세이브.001\","), std::string::npos) << dump.out;
+    const ProgramRun get = runProgram(L"get " + quoted + L" /characters/0/name");
+    EXPECT_EQ(get.code, 0);
+    EXPECT_EQ(get.out, "아린\r\n");
 
     const ProgramRun set = runProgram(L"set " + quoted + L" /money=5 --in-place");
     EXPECT_EQ(set.code, 0) << set.out;

@@ -10,6 +10,7 @@
 #include "editor/RememberedFolder.h"
 #include "editor/SaveDrop.h"
 #include "fileio/FileExists.h"
+#include "fileio/GamePath.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,13 +31,16 @@ std::string corePath(const QString& path)
 // For the core's paths: UTF-8 is how it reads a char string on every system.
 std::filesystem::path fsPath(const QString& path)
 {
-    const QByteArray utf8 = QDir::toNativeSeparators(path).toUtf8();
-    return std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), static_cast<std::size_t>(utf8.size()));
+    return PathFromUtf8(corePath(path));
 }
 
+// The table's name is the game's ("data\item.itm"), matched in the folder as
+// game names are; the path found is absolute, so it is opened as it is.
 std::string itemTableIn(const QString& folder)
 {
-    return corePath(folder) + "/" + kItemTableName;
+    const std::filesystem::path base = fsPath(folder);
+    const std::optional<std::filesystem::path> table = ResolveGamePathIn(base, kItemTableName);
+    return PathToUtf8(table ? *table : base / "data" / "item.itm");
 }
 
 bool holdsItemTable(const QString& folder)
@@ -94,7 +98,7 @@ void KarbenEditor::showNotAGameFolder(const QString& folder)
 {
     showMessage(this,
                 QStringLiteral("%1은 게임 폴더가 아닙니다: %2이 없습니다.")
-                    .arg(shownPath(folder), QString::fromStdString(itemTableIn(folder))));
+                    .arg(shownPath(folder), shownPath(folder) + QDir::separator() + QString::fromUtf8(kItemTableName)));
 }
 
 std::optional<ItemCatalogue> KarbenEditor::itemTableFor(const std::string& file)

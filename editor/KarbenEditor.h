@@ -3,6 +3,7 @@
 #include "catalogue/ItemCatalogue.h"
 #include "editor/FormLayer.h"
 #include "editor/ItemRowPool.h"
+#include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
 
 #include <QList>
@@ -126,12 +127,13 @@ private:
     // Accessible names of panel i's ten boxes: the character, the caption and,
     // where a caption appears twice, its place.
     void nameValueBoxes(int panel, const QString& characterName);
-    [[nodiscard]] bool collectCharacterPanels(SaveGame& game, BoxReading& reading) const;
+    [[nodiscard]] bool collectCharacterPanels(const SaveGame& game, BoxReading& reading,
+                                              std::vector<FieldEdit>& edits) const;
 
     // ItemRows.cpp
     void ClearItemRows();
     void BuildItemRows();
-    [[nodiscard]] bool CollectItemRows(SaveGame& game, BoxReading& reading) const;
+    [[nodiscard]] bool CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const;
     // The pool: which rows are in view, which pool row shows each, and the
     // one place where a pool row is filled for an item row (fillItemRow:
     // object and accessible names, selection, name and quantity).

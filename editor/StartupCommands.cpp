@@ -8,6 +8,7 @@
 #include "editor/Messages.h"
 #include "editor/RememberedFolder.h"
 #include "fileio/FileExists.h"
+#include "savedata/SaveEdit.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"
 
@@ -202,10 +203,17 @@ bool KarbenEditor::WriteSaveFile()
 
     // Every value is taken before the file is opened; a refused box stops the
     // save with the model and the file as they were.
-    SaveGame collected = m_saveGame;
+    // The boxes give edits; the save's own rules make them, as for the
+    // command line.
     BoxReading reading;
-    if (!collectCharacterPanels(collected, reading) || !CollectItemRows(collected, reading)) {
+    std::vector<FieldEdit> edits;
+    if (!collectCharacterPanels(m_saveGame, reading, edits) || !CollectItemRows(m_saveGame, reading, edits)) {
         showMessage(this, reading.refusal());
+        return false;
+    }
+    SaveGame collected = m_saveGame;
+    if (const EditResult edited = ApplyFieldEdits(collected, edits); !edited) {
+        showMessage(this, fromCore(edited.message));
         return false;
     }
     // Texts such as "1,000,000" (1) or "abc" (0) are taken by the old rule;

@@ -18,22 +18,36 @@ namespace {
 constexpr std::uint64_t kMaxLayoutSize = std::uint64_t{256} << 20;
 
 // Parsed as it is read, into one buffer of at most a chunk: the file and the
-// model are never both in memory whole.
+// model are never both in memory whole. Bytes refused are "not a save"; a
+// failed read is "cannot read".
 ParseResult parseFile(FileReader& file, std::string_view fileName)
 {
     const ChunkBuffer buffer(std::max<std::uint64_t>(file.size(), 2 * layout::kHeaderSize));
-    ChunkReader in(file.size(), buffer.span(),
-                   [&file](std::span<std::uint8_t> into, std::size_t& got) { return file.read(into, got); });
-    return ParseSaveStream(in, fileName, kMaxLayoutSize);
+    bool readFailed = false;
+    ChunkReader in(file.size(), buffer.span(), [&file, &readFailed](std::span<std::uint8_t> into, std::size_t& got) {
+        Status read = file.read(into, got);
+        readFailed = readFailed || !read;
+        return read;
+    });
+    ParseResult parsed = ParseSaveStream(in, fileName, kMaxLayoutSize);
+    parsed.status = WithKind(std::move(parsed.status), readFailed ? StatusKind::CannotRead : StatusKind::NotASave);
+    return parsed;
 }
 
-WriteStepResult refused(std::string text, bool changedOnDisk = false)
+// `overwritable`: the file has the loaded shape, so the player may write over it.
+WriteStepResult refused(std::string text, StatusKind kind, bool overwritable = false)
 {
     WriteStepResult result;
     result.ok = false;
     result.message = std::move(text);
-    result.changedOnDisk = changedOnDisk;
+    result.kind = kind;
+    result.changedOnDisk = overwritable;
     return result;
+}
+
+WriteStepResult writeFailed(const Status& status)
+{
+    return {WithKind(status, StatusKind::CannotWrite)};
 }
 
 } // namespace
@@ -43,7 +57,7 @@ Status ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32
     Status opened;
     FileReader file = FileReader::open(currentFile, opened);
     if (!opened) {
-        return opened;
+        return WithKind(std::move(opened), StatusKind::CannotRead);
     }
     // Parsed into a new model; the current one is replaced only on success.
     ParseResult parsed = parseFile(file, currentFile);
@@ -60,7 +74,7 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
 {
     const std::string name = QuotedFileName(currentFile);
     if (!IsConsistent(toWrite) || !IsConsistent(loaded) || !SameShape(toWrite, loaded)) {
-        return refused(name + ": 저장할 내용의 항목 수가 맞지 않아 저장하지 않았습니다.");
+        return refused(name + ": 저장할 내용의 항목 수가 맞지 않아 저장하지 않았습니다.", StatusKind::BadInput);
     }
     LayoutStream newBytes(toWrite);
     LayoutStream loadedBytes(loaded);
@@ -70,16 +84,18 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
     if (written.status) {
         return {written.status};
     }
+    const StatusKind changed = StatusKind::ChangedOnDisk;
     // Writing the old layout over a file of another shape would corrupt it.
     if (written.found == OnDisk::OtherShape) {
         return refused(name +
-                       " 파일이 불러온 뒤에 바뀌었습니다(아이템이나 캐릭터의 수가 다릅니다). "
-                       "덮어쓰지 않았습니다. '다시 읽기'로 다시 불러온 뒤 저장해 주세요.");
+                           " 파일이 불러온 뒤에 바뀌었습니다(아이템이나 캐릭터의 수가 다릅니다). "
+                           "덮어쓰지 않았습니다. '다시 읽기'로 다시 불러온 뒤 저장해 주세요.",
+                       changed);
     }
     if (written.found == OnDisk::OtherBytes && !request.overwriteOtherBytes) {
-        return refused(name + " 파일을 불러온 뒤에 다른 프로그램이 바꿨습니다. 덮어쓰지 않았습니다.", true);
+        return refused(name + " 파일을 불러온 뒤에 다른 프로그램이 바꿨습니다. 덮어쓰지 않았습니다.", changed, true);
     }
-    return {written.status};
+    return writeFailed(written.status);
 }
 
 WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame)

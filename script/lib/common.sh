@@ -20,12 +20,13 @@ if [ -z "${KARBEN_RUN_ID:-}" ]; then
     export KARBEN_RUN_ID
 fi
 
-# What building and running the editor needs: compiler, CMake, Ninja, Qt 6
-# Widgets with Qt's Korean texts, Korean fonts for Hangul (Baekmuk Gulim has
-# the metrics of the window's 굴림; NanumGothic is the fallback), and a
-# virtual display for machines without one.
+# What building and running the editor needs: compiler, CMake, Ninja,
+# nlohmann's JSON header (the command line's strict JSON), Qt 6 Widgets with
+# Qt's Korean texts, Korean fonts for Hangul (Baekmuk Gulim has the metrics
+# of the window's 굴림; NanumGothic is the fallback), and a virtual display
+# for machines without one.
 KARBEN_RUN_PACKAGES=(
-    g++ cmake ninja-build
+    g++ cmake ninja-build nlohmann-json3-dev
     qt6-base-dev qt6-translations-l10n
     fonts-baekmuk fonts-nanum
     xvfb xauth

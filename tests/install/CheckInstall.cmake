@@ -25,6 +25,11 @@ if(NOT run_output MATCHES "^karben_editor [0-9]+\\.[0-9]+\\.[0-9]+")
     message(FATAL_ERROR "The installed program answered --version with: ${run_output}")
 endif()
 
+run(${root}/bin/karben_save --version)
+if(NOT run_output MATCHES "^karben_save [0-9]+\\.[0-9]+\\.[0-9]+")
+    message(FATAL_ERROR "The installed command line answered --version with: ${run_output}")
+endif()
+
 set(id org.karben.SaveEditor)
 run(${DESKTOP_FILE_VALIDATE} ${root}/share/applications/${id}.desktop)
 run(${APPSTREAMCLI} validate --no-net --explain ${root}/share/metainfo/${id}.metainfo.xml)
@@ -98,7 +103,7 @@ if(DEFINED CPACK_CONFIG)
         message(FATAL_ERROR "cpack made ${count} packages in ${package_dir}")
     endif()
     run(dpkg-deb --contents ${debs})
-    set(package_paths ./usr/bin/karben_editor ./usr/share/applications/${id}.desktop
+    set(package_paths ./usr/bin/karben_editor ./usr/bin/karben_save ./usr/share/applications/${id}.desktop
         ./usr/share/metainfo/${id}.metainfo.xml ./usr/share/icons/hicolor/256x256/apps/${id}.png
         ./usr/share/doc/karben-editor/copyright)
     if(MAN_PAGE)

@@ -5,6 +5,7 @@
 #include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"
+#include "editor/Particles.h"
 #include "fileio/FileExists.h"
 #include "savedata/SaveFile.h"
 #include "textconv/NumberText.h"
@@ -111,7 +112,9 @@ void KarbenEditor::onCommand2Click()
 
 void KarbenEditor::showMissingSaveFile(const std::string& file)
 {
-    showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(fromCore(file)),
+    showMessage(this,
+                QStringLiteral("%1 없습니다")
+                    .arg(withParticle(QStringLiteral("세이브 파일(%1)").arg(fromCore(file)), Particle::SubjectIga)),
                 QString::fromUtf8(kProgramTitle));
 }
 
@@ -183,10 +186,10 @@ bool KarbenEditor::WriteSaveFile()
     // the file is compared with before anything is written over.
     WriteStepResult written = WriteSaveStep(m_currentFile, collected, m_saveGame);
     if (written.changedOnDisk) {
-        const Question overwrite{
-            QStringLiteral("다른 프로그램이 %1을 바꿨습니다. 덮어쓸까요?").arg(fromCore(m_currentFile)),
-            {Answer::Yes, Answer::No},
-            Answer::No};
+        const Question overwrite{QStringLiteral("다른 프로그램이 %1 바꿨습니다. 덮어쓸까요?")
+                                     .arg(withParticle(fromCore(m_currentFile), Particle::ObjectEulReul)),
+                                 {Answer::Yes, Answer::No},
+                                 Answer::No};
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
         if (ask(this, overwrite) != Answer::Yes) {

@@ -42,7 +42,10 @@ bool KarbenEditor::runLoad()
 {
     warnIfNoHangulFont();
     if (!FileExists(kItemTableName)) {
-        showMessage(this, QStringLiteral("data\\item.itm not found!!"));
+        // The game's own words only where there is no such file at all; a
+        // folder or a broken link in its place gets the file layer's reason.
+        const Status why = WhyNotAFile(kItemTableName);
+        showMessage(this, why ? QStringLiteral("data\\item.itm not found!!") : fromCore(why.message));
         return false;
     }
     if (const Status loaded = LoadItemCatalogue(m_itemCatalogue); !loaded) {
@@ -112,6 +115,11 @@ void KarbenEditor::onCommand2Click()
 
 void KarbenEditor::showMissingSaveFile(const std::string& file)
 {
+    // A folder or a broken link of that name is not missing: say what it is.
+    if (const Status why = WhyNotAFile(file); !why) {
+        showMessage(this, fromCore(why.message), QString::fromUtf8(kProgramTitle));
+        return;
+    }
     showMessage(this,
                 QStringLiteral("%1 없습니다")
                     .arg(withParticle(QStringLiteral("세이브 파일(%1)").arg(fromCore(file)), Particle::SubjectIga)),

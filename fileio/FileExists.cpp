@@ -1,5 +1,6 @@
 #include "fileio/FileExists.h"
 
+#include "fileio/FileRead.h"
 #include "fileio/GamePath.h"
 
 #include <system_error>
@@ -14,6 +15,27 @@ namespace karben {
 
 // A directory search that leaves out hidden, system and folder entries, as
 // the game's own tools do; read-only and archive files count.
+namespace {
+
+// Any entry of the name that the game's tools would see, folders included.
+bool nameTaken(std::string_view gameName)
+{
+    std::wstring pattern = std::filesystem::path(std::string(gameName)).wstring();
+    WIN32_FIND_DATAW data;
+    HANDLE handle = FindFirstFileW(pattern.c_str(), &data);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool found = false;
+    do {
+        found = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+    } while (!found && FindNextFileW(handle, &data));
+    FindClose(handle);
+    return found;
+}
+
+} // namespace
+
 bool FileExists(std::string_view gameName)
 {
     std::wstring pattern = std::filesystem::path(std::string(gameName)).wstring();
@@ -49,6 +71,29 @@ bool FileExists(std::string_view gameName)
     return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+namespace {
+
+// Any entry of the name, a link whose target is gone included.
+bool nameTaken(std::string_view gameName)
+{
+    const std::optional<std::filesystem::path> path = ResolveGamePath(gameName);
+    std::error_code ec;
+    return path && std::filesystem::exists(std::filesystem::symlink_status(*path, ec));
+}
+
+} // namespace
+
 #endif
+
+Status WhyNotAFile(std::string_view gameName)
+{
+    if (!nameTaken(gameName)) {
+        return Status::success();
+    }
+    // The reader refuses what is not a file before opening it.
+    Status status;
+    (void)FileReader::open(gameName, status);
+    return status;
+}
 
 } // namespace karben

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, OpenSlotTest,
                          ::testing::Values(OpenCase{1, 3, 1}, OpenCase{3, 0, 2}, OpenCase{6, 7, 5}),
                          [](const auto& info) { return "Slot" + std::to_string(info.param.slot); });
 
-enum class Absence { Missing, Folder, Hidden };
+enum class Absence { Missing, Folder, Hidden, BrokenLink };
 
 struct MissingCase {
     const char* label;
@@ -138,6 +138,22 @@ TEST_P(MissingSlotTest, ShowsTheMessageAndChangesNothing)
         GTEST_SKIP() << "no hidden-file attribute on this platform";
 #endif
         break;
+    case Absence::BrokenLink:
+#ifdef _WIN32
+        GTEST_SKIP() << "links need extra rights on Windows";
+#else
+        fs::create_symlink(m_dir.path() / "gone", file);
+#endif
+        break;
+    }
+    // Missing or hidden: the game's words; a folder or a broken link is not
+    // missing, and the message says what is there instead.
+    QString expected = QStringLiteral("세이브 파일(%1)이 없습니다").arg(name);
+    if (wanted.absence == Absence::Folder) {
+        expected = QStringLiteral("%1 파일을 열 수 없습니다: 같은 이름의 폴더가 있습니다.").arg(name);
+    } else if (wanted.absence == Absence::BrokenLink) {
+        expected = QStringLiteral("%1 파일을 열 수 없습니다: 파일 대신 링크가 있는데, 링크가 가리키는 대상이 없습니다.")
+                       .arg(name);
     }
     writeFirstSlot();
     startEditor();
@@ -146,7 +162,7 @@ TEST_P(MissingSlotTest, ShowsTheMessageAndChangesNothing)
     openSlot(wanted.slot);
     std::vector<CaughtMessage> messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QStringLiteral("세이브 파일(%1)이 없습니다").arg(name));
+    EXPECT_EQ(messages[0].text, expected);
     EXPECT_EQ(messages[0].title, QStringLiteral("카르벤 에디터"));
     EXPECT_EQ(title(), QStringLiteral("카르벤 에디터 by 하랑소"));
     EXPECT_FALSE(control<QWidget>(QStringLiteral("Command2"))->isVisibleTo(m_editor.get()));
@@ -158,7 +174,7 @@ TEST_P(MissingSlotTest, ShowsTheMessageAndChangesNothing)
     openSlot(wanted.slot);
     messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QStringLiteral("세이브 파일(%1)이 없습니다").arg(name));
+    EXPECT_EQ(messages[0].text, expected);
     EXPECT_EQ(shown(), before);
     EXPECT_EQ(m_editor->previousItemCount(), 0);
 
@@ -175,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, MissingSlotTest,
                          ::testing::Values(MissingCase{"Missing4", 4, Absence::Missing},
                                            MissingCase{"Missing6", 6, Absence::Missing},
                                            MissingCase{"Folder2", 2, Absence::Folder},
-                                           MissingCase{"Hidden2", 2, Absence::Hidden}),
+                                           MissingCase{"Hidden2", 2, Absence::Hidden},
+                                           MissingCase{"BrokenLink3", 3, Absence::BrokenLink}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CommandsTest, RereadAndReopeningDropEdits)

@@ -126,6 +126,9 @@ private:
     // Asks "저장" / "저장 안 함" / "취소" when there are unsaved edits; true when
     // the caller may go on and drop them.
     [[nodiscard]] bool mayDropEdits();
+    // Asks "다시 읽기" / "취소" when there are unsaved edits; true when the
+    // file may be read again over them.
+    [[nodiscard]] bool mayRereadOverEdits();
 
     // ItemRowFocus.cpp
     [[nodiscard]] std::optional<ItemRowFocus> itemRowFocusOf(const QWidget* widget) const;

@@ -23,7 +23,7 @@ using MessageSink = std::function<void(QWidget* parent, const QString& text, con
 MessageSink setMessageSink(MessageSink sink);
 
 // The answers a question can offer, each with its Korean button text.
-enum class Answer { Yes, No, Save, Discard, Cancel };
+enum class Answer { Yes, No, Save, Discard, Reread, Cancel };
 
 struct Question {
     QString text;
@@ -38,7 +38,7 @@ using QuestionSink = std::function<Answer(QWidget* parent, const Question& quest
 // Replaces the modal question (tests); an empty sink restores it. Returns the old one.
 QuestionSink setQuestionSink(QuestionSink sink);
 
-// "예", "아니요", "저장", "저장 안 함", "취소".
+// "예", "아니요", "저장", "저장 안 함", "다시 읽기", "취소".
 [[nodiscard]] QString answerText(Answer answer);
 
 } // namespace karben

@@ -101,11 +101,24 @@ void KarbenEditor::onCommand1Click()
 {
     // The file may have gone since it was opened; reading it then would only
     // create an empty one.
-    if (!FileExists(m_currentFile)) {
-        showMissingSaveFile(m_currentFile);
+    const std::string file = m_currentFile;
+    if (!FileExists(file)) {
+        showMissingSaveFile(file);
         return;
     }
-    LoadSaveFile(m_currentFile);
+    if (!mayRereadOverEdits()) {
+        return;
+    }
+    // While the question was open another file may have been opened, or
+    // this one removed.
+    if (file != m_currentFile) {
+        return;
+    }
+    if (!FileExists(file)) {
+        showMissingSaveFile(file);
+        return;
+    }
+    LoadSaveFile(file);
 }
 
 void KarbenEditor::onCommand2Click()
@@ -147,6 +160,13 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     m_frame2->setVisible(m_saveGame.ItemCount > 0);
     m_command1->show();
     m_command2->show();
+    // The money box takes the focus, and Tab goes on from it in the window's
+    // order; the description says what can be done now.
+    m_text1->setFocus(Qt::OtherFocusReason);
+    setAccessibleDescription(
+        QStringLiteral("%1 열려 있습니다. 고친 값은 '저장'(Ctrl+S)으로 이 파일에 쓰고, '다시 읽기'(F5)로 "
+                       "파일의 값을 다시 불러옵니다. 다른 세이브 파일은 '파일 열기' 메뉴에서 엽니다.")
+            .arg(withParticle(fromCore(m_currentFile), Particle::SubjectIga)));
 
     const int panels = m_frame1.size();
     if (m_saveGame.CharacterCount > panels) {

@@ -208,14 +208,15 @@ TEST_F(CommandsTest, RereadAndReopeningDropEdits)
         typeInto(QStringLiteral("txtItemAmount(2)"), QStringLiteral("3"));
         pickItem(1, 17);
         ASSERT_NE(shown(), loaded);
-        // "다시 읽기" asks nothing; the menu asks first, even for the open file.
+        // Both ask first, the menu even for the open file.
         if (reopenBy == 0) {
+            answerNext(Answer::Reread);
             clickReread();
         } else {
             answerNext(Answer::Discard);
             openSlot(1);
         }
-        EXPECT_EQ(takeQuestions().size(), reopenBy == 0 ? 0u : 1u);
+        EXPECT_EQ(takeQuestions().size(), 1u);
         EXPECT_TRUE(takeMessages().empty());
         EXPECT_EQ(shown(), loaded) << (reopenBy == 0 ? "다시 읽기" : "the menu entry of the open file");
         EXPECT_EQ(m_editor->previousItemCount(), 3);

@@ -36,12 +36,19 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem entry = option;
+        // The keyboard is in the search box, so the view itself is never
+        // focused or active; its chosen entry is painted in the active
+        // colours all the same, which every style makes readable (the
+        // inactive ones of some are white on light grey).
+        QStyleOptionViewItem active = option;
+        active.state |= QStyle::State_Active;
+        active.palette.setCurrentColorGroup(QPalette::Active);
+        QStyleOptionViewItem entry = active;
         initStyleOption(&entry, index);
         const QString text = entry.text;
         const qsizetype gap = text.indexOf(kGap);
         if (gap < 0) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyledItemDelegate::paint(painter, active, index);
             return;
         }
         // The entry's background and selection, then its two parts.
@@ -54,7 +61,7 @@ public:
         const bool chosen = entry.state & QStyle::State_Selected;
         painter->save();
         painter->setFont(entry.font);
-        painter->setPen(entry.palette.color(QPalette::Normal, chosen ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(entry.palette.color(QPalette::Active, chosen ? QPalette::HighlightedText : QPalette::Text));
         const QRect id(room.left(), room.top(), idWidth, room.height());
         painter->drawText(id, Qt::AlignRight | Qt::AlignVCenter, text.left(gap));
         const QRect name = room.adjusted(idWidth + entry.fontMetrics.horizontalAdvance(kGap), 0, 0, 0);

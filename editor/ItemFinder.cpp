@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace karben {
 
@@ -84,6 +85,7 @@ ItemFinder::ItemFinder(QWidget* parent) : QFrame(parent, Qt::Popup)
     m_search->setPlaceholderText(QStringLiteral("이름이나 번호로 찾기"));
     m_search->setAccessibleName(QStringLiteral("아이템 이름이나 번호로 찾기"));
     m_search->setClearButtonEnabled(true);
+    m_search->setMaxLength(std::numeric_limits<int>::max());
     m_search->installEventFilter(this);
 
     m_entries = new QStringListModel(this);

@@ -6,6 +6,10 @@
 #include "savedata/SaveGame.h"
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 
 #include <array>
@@ -28,6 +32,10 @@ class QStringListModel;
 namespace karben {
 
 class BoxReading;
+
+// The top-left corner of a window's frame that centres the window, frame
+// included, on `available`; never above or left of it.
+[[nodiscard]] QPoint CentredFrameTopLeft(const QRect& available, const QSize& client, const QMargins& frame);
 
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
@@ -54,6 +62,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    // Takes back a maximize or full-screen request.
+    void changeEvent(QEvent* event) override;
     // Asks first when there are unsaved edits (UnsavedEdits.cpp).
     void closeEvent(QCloseEvent* event) override;
     // Tab and Shift+Tab through the item rows (ItemRowFocus.cpp).
@@ -76,6 +87,7 @@ private:
     void createItemPanel(QWidget* client);
     void createMoneyAndButtons(QWidget* client);
     void setDesignTabOrder();
+    void centreOnScreen();
     // The four controls of one pool row, at the places of item row 0.
     [[nodiscard]] ItemRowControls createItemRowControls();
 
@@ -142,6 +154,10 @@ private:
     std::string m_currentFile;
     std::int32_t m_previousItemCount = 0;
     bool m_placed = false;
+    // The frame the window was last centred with, and whether it has been
+    // centred again since the window manager added its own.
+    QMargins m_centredFrame;
+    bool m_centredWithFrame = false;
 
     QMenu* m_mnuOpen = nullptr;
     form::ControlArray<QAction> m_mnuOpenFile{QStringLiteral("mnuOpenFile")};

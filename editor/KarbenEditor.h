@@ -148,6 +148,8 @@ private:
     bool focusItemRow(const ItemRowFocus& target, Qt::FocusReason reason);
     void scrollIntoView(const ItemRowFocus& target);
     void moveFocusOutOfItemRow(const ItemRowControls& controls);
+    // Gives the focus back to the control of a row that scrolled out with it.
+    void restoreHeldFocus(const ItemRowControls& controls);
 
     SaveGame m_saveGame;
     ItemCatalogue m_itemCatalogue;
@@ -180,6 +182,10 @@ private:
     int m_itemRows = 0; // rows the model has entries for
     // Only the rows the user changed, until the next load.
     std::map<int, ItemRowEdit> m_itemEdits;
+    // The control that had the focus when its row scrolled out of view,
+    // while the viewport holds the focus for it.
+    std::optional<ItemRowFocus> m_heldFocus;
+    bool m_restoringFocus = false;
     // What was shown at the load or the last save: the box texts as
     // boxTexts() lists them, and the item rows' edits.
     QStringList m_savedBoxTexts;

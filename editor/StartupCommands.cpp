@@ -77,8 +77,9 @@ void KarbenEditor::warnIfNoHangulFont()
     // Said in Latin letters, which show without a Korean font.
     const QString text =
         QStringLiteral("No font with Korean (Hangul) letters is installed, so the window's texts show as empty boxes.\n"
-                       "Install a Korean font: on Debian or Ubuntu the packages fonts-baekmuk or fonts-nanum "
-                       "(sudo apt-get install fonts-baekmuk fonts-nanum); on Windows the Korean supplemental fonts "
+                       "Install a Korean font: on Debian or Ubuntu the package fonts-baekmuk, whose Gulim the "
+                       "window is laid out for (sudo apt-get install fonts-baekmuk); on Windows the Korean "
+                       "supplemental fonts "
                        "(Gulim, Malgun Gothic) from Settings, Apps, Optional features.");
     std::fprintf(stderr, "karben_editor: %s\n", text.toUtf8().constData());
     showMessage(this, text, QStringLiteral("Karben editor"));

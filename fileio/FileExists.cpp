@@ -13,12 +13,11 @@ namespace karben {
 
 #ifdef _WIN32
 
-// A directory search that leaves out hidden, system and folder entries, as
-// the game's own tools do; read-only and archive files count.
 namespace {
 
-// Any entry of the name that the game's tools would see, folders included.
-bool nameTaken(std::string_view gameName)
+// A directory search for an entry of the name without any of the `excluded`
+// attributes.
+bool anyEntryWithout(std::string_view gameName, DWORD excluded)
 {
     std::wstring pattern = std::filesystem::path(std::string(gameName)).wstring();
     WIN32_FIND_DATAW data;
@@ -28,31 +27,25 @@ bool nameTaken(std::string_view gameName)
     }
     bool found = false;
     do {
-        found = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+        found = (data.dwFileAttributes & excluded) == 0;
     } while (!found && FindNextFileW(handle, &data));
     FindClose(handle);
     return found;
 }
 
+// Any entry of the name that the game's tools would see, folders included.
+bool nameTaken(std::string_view gameName)
+{
+    return anyEntryWithout(gameName, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
 } // namespace
 
+// Hidden, system and folder entries are left out, as the game's own tools
+// do; read-only and archive files count.
 bool FileExists(std::string_view gameName)
 {
-    std::wstring pattern = std::filesystem::path(std::string(gameName)).wstring();
-    WIN32_FIND_DATAW data;
-    HANDLE handle = FindFirstFileW(pattern.c_str(), &data);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    bool found = false;
-    do {
-        const DWORD excluded = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
-        if ((data.dwFileAttributes & excluded) == 0) {
-            found = true;
-        }
-    } while (!found && FindNextFileW(handle, &data));
-    FindClose(handle);
-    return found;
+    return anyEntryWithout(gameName, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
 }
 
 #else

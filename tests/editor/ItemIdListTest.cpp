@@ -65,6 +65,14 @@ protected:
         return qobject_cast<ItemIdList*>(control<QComboBox>(QStringLiteral("cboItem(%1)").arg(row)));
     }
     [[nodiscard]] QScrollBar* scrollBar() const { return control<QScrollBar>(QStringLiteral("VScroll1")); }
+    // Opens row `row`'s drop-down from the keyboard; nullptr when none opens.
+    [[nodiscard]] ItemFinder* openFinder(int row) const
+    {
+        ItemIdList* const picked = list(row);
+        picked->setFocus();
+        QTest::keyClick(picked, Qt::Key_F4);
+        return picked->finder();
+    }
     [[nodiscard]] static std::size_t idAt(const BuiltSave& built, int row)
     {
         return built.offsets.items + 8 * static_cast<std::size_t>(row);
@@ -222,10 +230,7 @@ TEST_F(ItemIdListTest, TheFocusedListTakesTheWheel)
 TEST_F(ItemIdListTest, TheChosenEntryIsReadableInEveryStyle)
 {
     openItems({{3, 1}, {17, 2}});
-    ItemIdList* const picked = list(1);
-    picked->setFocus();
-    QTest::keyClick(picked, Qt::Key_F4);
-    ItemFinder* const finder = picked->finder();
+    ItemFinder* const finder = openFinder(1);
     ASSERT_NE(finder, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), finder->searchBox());
     QListView* const entries = finder->entryView();
@@ -284,10 +289,8 @@ TEST_F(ItemIdListTest, TheChosenEntryIsReadableInEveryStyle)
 TEST_F(ItemIdListTest, DropDownShowsIdsWithNamesTwentyAtATime)
 {
     openItems({{3, 1}, {17, 2}});
-    ItemIdList* const picked = list(1);
-    picked->setFocus();
-    QTest::keyClick(picked, Qt::Key_F4);
-    ItemFinder* const finder = picked->finder();
+    const ItemIdList* const picked = list(1);
+    ItemFinder* const finder = openFinder(1);
     ASSERT_NE(finder, nullptr);
     ASSERT_TRUE(finder->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), finder);

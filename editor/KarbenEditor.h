@@ -63,6 +63,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Takes back a size given to the native window from outside.
+    void resizeEvent(QResizeEvent* event) override;
     // Takes back a maximize or full-screen request.
     void changeEvent(QEvent* event) override;
     // Asks first when there are unsaved edits (UnsavedEdits.cpp).

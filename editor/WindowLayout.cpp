@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -311,6 +312,24 @@ void KarbenEditor::moveEvent(QMoveEvent* event)
         windowHandle()->frameMargins() != m_centredFrame) {
         m_centredWithFrame = true;
         centreOnScreen();
+    }
+}
+
+void KarbenEditor::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The system or another program sizing the native window (Windows
+    // sizes a window without a sizing frame when asked): back to the fixed
+    // size, once the request is done.
+    if (isVisible() && minimumSize() == maximumSize() && event->size() != minimumSize()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (size() != minimumSize()) {
+                    resize(minimumSize());
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 

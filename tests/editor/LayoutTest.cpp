@@ -20,6 +20,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 
@@ -241,6 +242,12 @@ TEST_F(LayoutTest, WindowIsFixedCentredAndWithoutMinimizeOrMaximize)
     m_editor->resize(800, 700);
     QTest::qWait(20);
     EXPECT_EQ(m_editor->geometry(), placed);
+    // Sized from outside, as the system sizes a native window.
+    m_editor->windowHandle()->resize(800, 700);
+    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_editor->size() == placed.size() && m_editor->windowHandle()->size() == placed.size(); }, 1000))
+        << m_editor->windowHandle()->width() << "x" << m_editor->windowHandle()->height();
     for (const Qt::WindowState request : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
         m_editor->setWindowState(request);
         QTest::qWait(20);

@@ -1,6 +1,7 @@
 #include "editor/BoxText.h"
 
 #include "editor/MessageText.h"
+#include "editor/Particles.h"
 #include "textconv/NumberText.h"
 
 #include <QLineEdit>
@@ -30,9 +31,9 @@ std::optional<std::int32_t> boxNumber(const QString& text)
 
 QString refusedNumberMessage(const QString& box, const QString& text)
 {
-    return QStringLiteral("저장하지 않았습니다: %1 칸의 \"%2\"은(는) -2147483648부터 2147483647까지의 정수로 "
+    return QStringLiteral("저장하지 않았습니다: %1 칸의 %2 -2147483648부터 2147483647까지의 정수로 "
                           "바꿀 수 없습니다. 값을 고친 뒤 다시 저장하세요. 파일은 바뀌지 않았습니다.")
-        .arg(box, shownText(text));
+        .arg(box, withParticle(QStringLiteral("\"%1\"").arg(shownText(text)), Particle::TopicEunNeun));
 }
 
 bool spellsNumber(const QString& text, std::int32_t number)

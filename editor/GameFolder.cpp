@@ -6,6 +6,7 @@
 #include "editor/CommandLine.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"
+#include "editor/Particles.h"
 #include "editor/PathDialogs.h"
 #include "editor/RememberedFolder.h"
 #include "editor/SaveDrop.h"
@@ -78,7 +79,10 @@ bool KarbenEditor::enterGameFolder()
             return true;
         }
     }
-    showMessage(this, QStringLiteral("data\\item.itm not found!!"));
+    // The game's own words only where there is no such file at all; a
+    // folder or a broken link in its place gets the file layer's reason.
+    const Status why = WhyNotAFile(kItemTableName);
+    showMessage(this, why ? QStringLiteral("data\\item.itm not found!!") : QString::fromStdString(why.message));
     for (;;) {
         const QString folder = askForPath(this, PathDialog::GameFolder, QDir::currentPath());
         if (folder.isEmpty()) {
@@ -97,8 +101,10 @@ bool KarbenEditor::enterGameFolder()
 void KarbenEditor::showNotAGameFolder(const QString& folder)
 {
     showMessage(this,
-                QStringLiteral("%1은 게임 폴더가 아닙니다: %2이 없습니다.")
-                    .arg(shownPath(folder), shownPath(folder) + QDir::separator() + QString::fromUtf8(kItemTableName)));
+                QStringLiteral("%1 게임 폴더가 아닙니다: %2 없습니다.")
+                    .arg(withParticle(shownPath(folder), Particle::TopicEunNeun),
+                         withParticle(shownPath(folder) + QDir::separator() + QString::fromUtf8(kItemTableName),
+                                      Particle::SubjectIga)));
 }
 
 std::optional<ItemCatalogue> KarbenEditor::itemTableFor(const std::string& file)
@@ -199,9 +205,9 @@ void KarbenEditor::onSaveDropped(const QList<QUrl>& urls)
     const QString path = url.toLocalFile();
     if (QFileInfo(path).isDir()) {
         showMessage(this,
-                    QStringLiteral("%1은 폴더입니다. 세이브 파일을 하나 놓으세요. 게임 폴더는 '게임 폴더 바꾸기…'로 "
+                    QStringLiteral("%1 폴더입니다. 세이브 파일을 하나 놓으세요. 게임 폴더는 '게임 폴더 바꾸기…'로 "
                                    "바꿉니다.")
-                        .arg(shownPath(path)));
+                        .arg(withParticle(shownPath(path), Particle::TopicEunNeun)));
         return;
     }
     openSaveFile(path);

@@ -115,6 +115,7 @@ void KarbenEditor::ClearItemRows()
     for (ItemRowControls& controls : m_itemPool) {
         releaseItemRow(controls);
     }
+    m_heldFocus.reset();
 
     const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
     form::TwipsRect holder = twipsRect(m_picItem);
@@ -342,6 +343,7 @@ void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
     for (int part = 0; part < kItemRowParts; ++part) {
         controls.part(static_cast<ItemRowPart>(part))->show();
     }
+    restoreHeldFocus(controls);
 }
 
 void KarbenEditor::showItemAmounts()

@@ -8,6 +8,10 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <QUrl>
 
@@ -33,6 +37,10 @@ namespace karben {
 
 class BoxReading;
 struct CommandLine;
+
+// The top-left corner of a window's frame that centres the window, frame
+// included, on `available`; never above or left of it.
+[[nodiscard]] QPoint CentredFrameTopLeft(const QRect& available, const QSize& client, const QMargins& frame);
 
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
@@ -67,6 +75,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    // Takes back a size given to the native window from outside.
+    void resizeEvent(QResizeEvent* event) override;
+    // Takes back a maximize or full-screen request.
+    void changeEvent(QEvent* event) override;
     // Asks first when there are unsaved edits (UnsavedEdits.cpp).
     void closeEvent(QCloseEvent* event) override;
     // Tab and Shift+Tab through the item rows (ItemRowFocus.cpp).
@@ -92,6 +105,7 @@ private:
     void createItemPanel(QWidget* client);
     void createMoneyAndButtons(QWidget* client);
     void setDesignTabOrder();
+    void centreOnScreen();
     // The four controls of one pool row, at the places of item row 0.
     [[nodiscard]] ItemRowControls createItemRowControls();
 
@@ -174,6 +188,9 @@ private:
     // Asks "저장" / "저장 안 함" / "취소" when there are unsaved edits; true when
     // the caller may go on and drop them.
     [[nodiscard]] bool mayDropEdits();
+    // Asks "다시 읽기" / "취소" when there are unsaved edits; true when the
+    // file may be read again over them.
+    [[nodiscard]] bool mayRereadOverEdits();
 
     // ItemRowFocus.cpp
     [[nodiscard]] std::optional<ItemRowFocus> itemRowFocusOf(const QWidget* widget) const;
@@ -181,6 +198,8 @@ private:
     bool focusItemRow(const ItemRowFocus& target, Qt::FocusReason reason);
     void scrollIntoView(const ItemRowFocus& target);
     void moveFocusOutOfItemRow(const ItemRowControls& controls);
+    // Gives the focus back to the control of a row that scrolled out with it.
+    void restoreHeldFocus(const ItemRowControls& controls);
 
     SaveGame m_saveGame;
     ItemCatalogue m_itemCatalogue;  // the table of the loaded save's names
@@ -192,6 +211,10 @@ private:
     // tell that its model is still the one it started from.
     std::uint64_t m_modelChanges = 0;
     bool m_placed = false;
+    // The frame the window was last centred with, and whether it has been
+    // centred again since the window manager added its own.
+    QMargins m_centredFrame;
+    bool m_centredWithFrame = false;
 
     QMenu* m_mnuOpen = nullptr;
     form::ControlArray<QAction> m_mnuOpenFile{QStringLiteral("mnuOpenFile")};
@@ -214,6 +237,10 @@ private:
     int m_itemRows = 0; // rows the model has entries for
     // Only the rows the user changed, until the next load.
     std::map<int, ItemRowEdit> m_itemEdits;
+    // The control that had the focus when its row scrolled out of view,
+    // while the viewport holds the focus for it.
+    std::optional<ItemRowFocus> m_heldFocus;
+    bool m_restoringFocus = false;
     // What was shown at the load or the last save: the box texts as
     // boxTexts() lists them, and the item rows' edits.
     QStringList m_savedBoxTexts;

@@ -62,6 +62,8 @@ QMessageBox::StandardButton standardButton(Answer answer)
         return QMessageBox::Save;
     case Answer::Discard:
         return QMessageBox::Discard;
+    case Answer::Reread:
+        return QMessageBox::Retry;
     case Answer::Cancel:
         return QMessageBox::Cancel;
     }
@@ -110,6 +112,8 @@ QString answerText(Answer answer)
         return QStringLiteral("저장");
     case Answer::Discard:
         return QStringLiteral("저장 안 함");
+    case Answer::Reread:
+        return QStringLiteral("다시 읽기");
     case Answer::Cancel:
         return QStringLiteral("취소");
     }

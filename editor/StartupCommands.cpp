@@ -6,6 +6,7 @@
 #include "editor/KarbenEditor.h"
 #include "editor/MessageText.h"
 #include "editor/Messages.h"
+#include "editor/Particles.h"
 #include "editor/RememberedFolder.h"
 #include "fileio/FileExists.h"
 #include "savedata/SaveEdit.h"
@@ -74,8 +75,9 @@ void KarbenEditor::warnIfNoHangulFont()
     // Said in Latin letters, which show without a Korean font.
     const QString text =
         QStringLiteral("No font with Korean (Hangul) letters is installed, so the window's texts show as empty boxes.\n"
-                       "Install a Korean font: on Debian or Ubuntu the packages fonts-baekmuk or fonts-nanum "
-                       "(sudo apt-get install fonts-baekmuk fonts-nanum); on Windows the Korean supplemental fonts "
+                       "Install a Korean font: on Debian or Ubuntu the package fonts-baekmuk, whose Gulim the "
+                       "window is laid out for (sudo apt-get install fonts-baekmuk); on Windows the Korean "
+                       "supplemental fonts "
                        "(Gulim, Malgun Gothic) from Settings, Apps, Optional features.");
     std::fprintf(stderr, "karben_editor: %s\n", text.toUtf8().constData());
     showMessage(this, text, QStringLiteral("Karben editor"));
@@ -109,11 +111,24 @@ void KarbenEditor::onCommand1Click()
     }
     // The file may have gone since it was opened; reading it then would only
     // create an empty one.
-    if (!FileExists(m_currentFile)) {
-        showMissingSaveFile(m_currentFile);
+    const std::string file = m_currentFile;
+    if (!FileExists(file)) {
+        showMissingSaveFile(file);
         return;
     }
-    LoadSaveFile(m_currentFile);
+    if (!mayRereadOverEdits()) {
+        return;
+    }
+    // While the question was open another file may have been opened, or
+    // this one removed.
+    if (file != m_currentFile) {
+        return;
+    }
+    if (!FileExists(file)) {
+        showMissingSaveFile(file);
+        return;
+    }
+    LoadSaveFile(file);
 }
 
 void KarbenEditor::onCommand2Click()
@@ -126,8 +141,16 @@ void KarbenEditor::onCommand2Click()
 
 void KarbenEditor::showMissingSaveFile(const std::string& file)
 {
-    showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(shownFileName(file)),
-                QString::fromUtf8(kProgramTitle));
+    // A folder or a broken link of that name is not missing: say what it is.
+    if (const Status why = WhyNotAFile(file); !why) {
+        showMessage(this, fromCore(why.message), QString::fromUtf8(kProgramTitle));
+        return;
+    }
+    showMessage(
+        this,
+        QStringLiteral("%1 없습니다")
+            .arg(withParticle(QStringLiteral("세이브 파일(%1)").arg(shownFileName(file)), Particle::SubjectIga)),
+        QString::fromUtf8(kProgramTitle));
 }
 
 void KarbenEditor::LoadSaveFile(const std::string& file)
@@ -157,6 +180,13 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     m_frame2->setVisible(m_saveGame.ItemCount > 0);
     m_command1->show();
     m_command2->show();
+    // The money box takes the focus, and Tab goes on from it in the window's
+    // order; the description says what can be done now.
+    m_text1->setFocus(Qt::OtherFocusReason);
+    setAccessibleDescription(
+        QStringLiteral("%1 열려 있습니다. 고친 값은 '저장'(Ctrl+S)으로 이 파일에 쓰고, '다시 읽기'(F5)로 "
+                       "파일의 값을 다시 불러옵니다. 다른 세이브 파일은 '파일 열기' 메뉴에서 엽니다.")
+            .arg(withParticle(fromCore(m_currentFile), Particle::SubjectIga)));
 
     const int panels = m_frame1.size();
     if (m_saveGame.CharacterCount > panels) {
@@ -229,10 +259,10 @@ bool KarbenEditor::WriteSaveFile()
     // the file is compared with before anything is written over.
     WriteStepResult written = WriteSaveStep(file, collected, m_saveGame);
     if (written.changedOnDisk) {
-        const Question overwrite{
-            QStringLiteral("다른 프로그램이 %1을 바꿨습니다. 덮어쓸까요?").arg(shownFileName(file)),
-            {Answer::Yes, Answer::No},
-            Answer::No};
+        const Question overwrite{QStringLiteral("다른 프로그램이 %1 바꿨습니다. 덮어쓸까요?")
+                                     .arg(withParticle(shownFileName(file), Particle::ObjectEulReul)),
+                                 {Answer::Yes, Answer::No},
+                                 Answer::No};
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
         if (ask(this, overwrite) != Answer::Yes || !stillTheSame()) {

@@ -31,9 +31,11 @@ bool showsTheSame(const std::optional<Value>& now, const std::optional<Value>& s
 void KarbenEditor::watchForEdits()
 {
     // Item rows report their edits from their own handlers (ItemRows.cpp).
-    // Only the user's edits: a load sets fifty-one texts and then shows the
-    // title once.
-    const auto watch = [this](QLineEdit* box) { connect(box, &QLineEdit::textEdited, this, &KarbenEditor::showTitle); };
+    // Every change of a text, not only typing: a screen reader setting it,
+    // undo and the context menu's paste change it without a key.
+    const auto watch = [this](QLineEdit* box) {
+        connect(box, &QLineEdit::textChanged, this, &KarbenEditor::showTitle);
+    };
     watch(m_text1);
     for (int panel = 0; panel < m_frame1.size(); ++panel) {
         for (int value = 0; value < controls::kValuesPerPanel; ++value) {
@@ -168,6 +170,16 @@ bool KarbenEditor::mayDropEdits()
     default:
         return false;
     }
+}
+
+bool KarbenEditor::mayRereadOverEdits()
+{
+    if (!hasUnsavedEdits()) {
+        return true;
+    }
+    const Question question{
+        QStringLiteral("변경 내용을 버리고 다시 읽을까요?"), {Answer::Reread, Answer::Cancel}, Answer::Cancel};
+    return ask(this, question) == Answer::Reread;
 }
 
 void KarbenEditor::closeEvent(QCloseEvent* event)

@@ -152,6 +152,11 @@ Status NotAFile(std::string_view gameName, std::string_view doing, os::FileKind 
     return failure(gameName, doing, kindText(kind));
 }
 
+Status DanglingLink(std::string_view gameName, std::string_view doing)
+{
+    return failure(gameName, doing, "파일 대신 링크가 있는데, 링크가 가리키는 대상이 없습니다.");
+}
+
 Status ReadOnlyFile(std::string_view gameName)
 {
     return failure(gameName, kCannotSave, "읽기 전용 파일입니다.");

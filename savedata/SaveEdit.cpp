@@ -1,5 +1,7 @@
 #include "savedata/SaveEdit.h"
 
+#include "textconv/KoreanParticle.h"
+
 #include <limits>
 #include <utility>
 
@@ -112,11 +114,12 @@ std::string refusalText(EditRefusal refusal, const FieldEdit& edit, const std::s
     case EditRefusal::IndexOutOfRange:
         return p + ": 번호가 범위 밖입니다(" + detail + ") / index out of range (" + detail + ")";
     case EditRefusal::OutOfRange:
-        return p + ": " + value + "은(는) -2147483648부터 2147483647까지의 정수가 아닙니다 / " + value +
+        return p + ": " + WithParticle(value, Particle::TopicEunNeun) +
+            " -2147483648부터 2147483647까지의 정수가 아닙니다 / " + value +
             " does not fit a 32-bit integer (-2147483648 to 2147483647)";
     case EditRefusal::ItemIdOutOfRange:
-        return p + ": 아이템 번호 " + value + "은(는) 0부터 135까지여야 합니다 / item id " + value +
-            " is not from 0 to 135";
+        return p + ": 아이템 번호 " + WithParticle(value, Particle::TopicEunNeun) +
+            " 0부터 135까지여야 합니다 / item id " + value + " is not from 0 to 135";
     case EditRefusal::None:
         break;
     }

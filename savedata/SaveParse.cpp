@@ -1,5 +1,6 @@
 #include "savedata/ByteCursor.h"
 #include "savedata/SaveGame.h"
+#include "textconv/KoreanParticle.h"
 #include "textconv/QuotedText.h"
 
 #include <limits>
@@ -51,9 +52,9 @@ private:
         }
         const std::uint64_t total = m_in.position() + m_in.remaining();
         return Status::failure(QuotedFileName(m_fileName) + ": 세이브 파일이 " + std::to_string(total) +
-                               "바이트에서 끝납니다. " + std::to_string(m_in.position()) + "바이트 위치에 " + what +
-                               "(" + std::to_string(needed) +
-                               "바이트)가 있어야 합니다. 파일이 잘렸거나 세이브 파일이 아닙니다.");
+                               "바이트에서 끝납니다. " + std::to_string(m_in.position()) + "바이트 위치에 " +
+                               WithParticle(what + "(" + std::to_string(needed) + "바이트)", Particle::SubjectIga) +
+                               " 있어야 합니다. 파일이 잘렸거나 세이브 파일이 아닙니다.");
     }
 
     template <std::size_t N>

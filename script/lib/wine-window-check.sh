@@ -7,8 +7,9 @@
 # BUILD/make_demo_game.exe, as the Explorer does for a save dropped onto the
 # program. It waits for the window titled with that save, opens slot 1 of the
 # same folder from the menu, presses "저장" without editing anything, and
-# checks that the save was written and holds the same bytes as before. GRAB
-# (the host's tools/grab_display) saves a picture of the window as
+# checks that the save was written and holds the same bytes as before, then
+# checks the frame (BUILD/window_frame_check.exe). GRAB (the host's
+# tools/grab_display) saves a picture of the window as
 # BUILD/real-window/editor-wine.png, whose path is printed.
 set -euo pipefail
 
@@ -110,3 +111,10 @@ echo "-- Real window: started elsewhere with Save.002's Windows path, slot 1 ope
 
 QT_QPA_PLATFORM=xcb "$grab" "$shot" 10 "$window" 2>"$work/grab.log" || fail "no screenshot: $(cat "$work/grab.log")"
 echo "-- Screenshot of the editor under Wine: $shot"
+
+# The frame as Windows sees it: fixed, without sizing border or maximize,
+# and a maximize or resize request changes nothing.
+(cd "$game" && wine "$build/window_frame_check.exe") >"$work/frame.log" 2>&1 ||
+    { cat "$work/frame.log" >&2; fail "the window's frame is not fixed"; }
+grep -E '^(ok|FAILED)' "$work/frame.log"
+echo "-- Real window: the frame is fixed"

@@ -176,6 +176,12 @@ std::vector<Row> rows()
                      {CoreName("plain_read", largest), CoreName("plain_write", largest)},
                      Kind::Time,
                      1.6});
+    table.push_back({"read step (ReadSaveStep), " + itemsText(kMillionRows) + ", 5 characters, warm",
+                     {"core/read_step/1000000rows"},
+                     "memcpy of as many bytes, to two buffers in turn",
+                     {"core/memcpy/1000000rows"},
+                     Kind::Throughput,
+                     1.5});
     table.push_back(
         {"TextToNumber, per call", {"core/TextToNumber"}, "std::from_chars", {"core/from_chars"}, Kind::Time, {}});
     table.push_back(

@@ -21,6 +21,9 @@ constexpr int kContentsMargin = 2;
 // A drop-down list's arrow is no wider than this, so that the narrow closed
 // lists of the item rows have room for a three-digit id.
 constexpr int kComboArrowWidth = 13;
+// Palettes kept for sharing: the window has two (the panels' and the item
+// rows'); a few more for a message box or a style change.
+constexpr std::size_t kSharedPalettes = 8;
 
 QRect captionRect(const QStyleOptionGroupBox& option)
 {
@@ -85,7 +88,32 @@ void WindowStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
             return;
         }
     }
+    if (control == CC_ComboBox) {
+        if (const auto* list = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            const QPalette& shared = sharedPalette(list->palette);
+            if (shared.cacheKey() != list->palette.cacheKey()) {
+                QStyleOptionComboBox same(*list);
+                same.palette = shared;
+                same.palette.setCurrentColorGroup(list->palette.currentColorGroup());
+                QProxyStyle::drawComplexControl(control, &same, painter, widget);
+                return;
+            }
+        }
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+const QPalette& WindowStyle::sharedPalette(const QPalette& palette) const
+{
+    for (const QPalette& known : m_palettes) {
+        if (known.cacheKey() == palette.cacheKey() || known == palette) {
+            return known;
+        }
+    }
+    if (m_palettes.size() == kSharedPalettes) {
+        m_palettes.erase(m_palettes.begin());
+    }
+    return m_palettes.emplace_back(palette);
 }
 
 QRect WindowStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,

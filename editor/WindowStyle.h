@@ -3,8 +3,11 @@
 // The application style: the platform's own, with the few changes this
 // window's small, absolutely placed controls need on every platform.
 
+#include <QPalette>
 #include <QProxyStyle>
 #include <QStyleOption>
+
+#include <vector>
 
 namespace karben {
 
@@ -36,6 +39,12 @@ private:
     // A drop-down list's arrow and text: a narrow arrow, and the text the room.
     [[nodiscard]] QRect comboBoxRect(const QStyleOptionComplex* option, SubControl subControl,
                                      const QWidget* widget) const;
+    // One palette for every equal one: the base style keys its drawing cache
+    // by the palette's cache key, and each child of a control with a palette
+    // of its own gets a copy with a key of its own.
+    [[nodiscard]] const QPalette& sharedPalette(const QPalette& palette) const;
+
+    mutable std::vector<QPalette> m_palettes;
 };
 
 } // namespace karben

@@ -27,6 +27,11 @@ public:
                             const QWidget* widget = nullptr) const override;
     [[nodiscard]] QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
                                        const QWidget* widget = nullptr) const override;
+    // The menu bar's and tool bars' extension arrows are read from their
+    // image files only when first drawn: every menu bar asks for one when it
+    // is made, and reading it starts Qt's image plugins.
+    [[nodiscard]] QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                                     const QWidget* widget = nullptr) const override;
     [[nodiscard]] int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                                 QStyleHintReturn* returnData = nullptr) const override;
 

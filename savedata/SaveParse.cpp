@@ -1,3 +1,4 @@
+#include "fileio/PageAdvice.h"
 #include "savedata/ByteCursor.h"
 #include "savedata/SaveGame.h"
 
@@ -77,6 +78,14 @@ public:
 private:
     const std::uint8_t* m_at = nullptr;
 };
+
+// Sized once, from a count already checked against what the input holds.
+template <class Entry>
+void reserveList(std::vector<Entry>& list, std::size_t count)
+{
+    list.reserve(count);
+    os::AdviseFilledSoon(list.data(), count * sizeof(Entry));
+}
 
 template <class Entry, std::size_t Size, Entry (*Decode)(const std::uint8_t*)>
 void append(std::vector<Entry>& list, const std::uint8_t* run, std::size_t count)
@@ -179,7 +188,7 @@ private:
             return false;
         }
         const std::size_t n = EntryCount(game.ItemCount);
-        game.Items.reserve(n);
+        reserveList(game.Items, n);
         const bool read = m_in.readRecords(n, kItemEntrySize, [&](const std::uint8_t* run, std::size_t count) {
             append<ItemEntry, kItemEntrySize, decodeItem>(game.Items, run, count);
         });
@@ -225,7 +234,7 @@ private:
             return false;
         }
         const std::size_t n = EntryCount(c.ExtraCount);
-        c.Extras.reserve(n);
+        reserveList(c.Extras, n);
         const bool read = m_in.readRecords(n, kExtraEntrySize, [&](const std::uint8_t* run, std::size_t count) {
             append<ExtraEntry, kExtraEntrySize, decodeExtra>(c.Extras, run, count);
         });

@@ -30,6 +30,13 @@ inline std::string ProcessOpenName(std::size_t slotIndex)
     return "process/editor_open/" + std::to_string(kWindowRows.at(slotIndex)) + "rows";
 }
 
+// The first (0) or second (1) open of that slot in a new editor process.
+inline std::string ProcessOpenTwiceName(std::size_t slotIndex, int which)
+{
+    return std::string("process/") + (which == 0 ? "first_open/" : "second_open/") +
+        std::to_string(kWindowRows.at(slotIndex)) + "rows";
+}
+
 void RegisterCoreBenchmarks();
 void RegisterWindowBenchmarks();
 // `width` x `height` is the editor's window, which the empty window copies.

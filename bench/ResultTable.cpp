@@ -158,7 +158,7 @@ std::vector<Row> rows()
         const std::string size = sizeText(kCoreSizes[k].bytes);
         table.push_back({"read step (ReadSaveStep), " + size + " save",
                          {CoreName("read_step", k)},
-                         "plain read",
+                         "plain read (open, fstat, read() into a new buffer)",
                          {CoreName("plain_read", k)},
                          Kind::Throughput,
                          {}});
@@ -195,7 +195,7 @@ std::vector<Row> rows()
     for (const std::size_t k : {kTenThousandRows, kHundredThousandRows, kMillionRows}) {
         table.push_back({"open a slot (LoadSaveFile), " + itemsText(k) + ", 5 characters",
                          {WindowName("LoadSaveFile", k)},
-                         "the same, " + itemsText(kOneRow),
+                         "the same, " + itemsText(kOneRow) + " (one row drawn)",
                          {WindowName("LoadSaveFile", kOneRow)},
                          Kind::Time,
                          1.5});
@@ -214,10 +214,17 @@ std::vector<Row> rows()
                      {WindowName("LoadSaveFile", kOneRow)},
                      Kind::Time,
                      {}});
+    table.push_back({"first open of a slot in a new process, " + itemsText(kMillionRows),
+                     {ProcessOpenTwiceName(kMillionRows, 0)},
+                     "the second open of the same slot in that process",
+                     {ProcessOpenTwiceName(kMillionRows, 1)},
+                     Kind::Time,
+                     {}});
     for (const std::size_t k : {kOneRow, kHundredRows}) {
         table.push_back({"LoadSaveFile, " + itemsText(k) + ", 5 characters",
                          {WindowName("LoadSaveFile", k)},
-                         "create and show the same visible controls",
+                         "create and show the same visible controls, empty (every row in view, in a holder as "
+                         "tall as the load makes it; panels, money, buttons)",
                          {WindowName("create_controls", k)},
                          Kind::Time,
                          1.2});
@@ -230,7 +237,7 @@ std::vector<Row> rows()
                      1.3});
     table.push_back({"scroll one page (LargeChange) and paint, " + itemsText(kMillionRows),
                      {WindowName("scroll_page", kMillionRows)},
-                     itemsText(kHundredRows),
+                     itemsText(kHundredRows) + " (as many rows drawn)",
                      {WindowName("scroll_page", kHundredRows)},
                      Kind::Time,
                      1.2});
@@ -241,14 +248,14 @@ std::vector<Row> rows()
         }
         table.push_back({"\"저장\" (WriteSaveFile), " + itemsText(k),
                          {WindowName("WriteSaveFile", k)},
-                         "write step of the same save",
+                         "write step of the same save (nothing drawn)",
                          {WindowName("write_step", k)},
                          Kind::Time,
                          target});
     }
     table.push_back({"the copy of the model that \"저장\" makes, alone, " + itemsText(kMillionRows),
                      {WindowName("copy_model", kMillionRows)},
-                     "write step of the same save",
+                     "write step of the same save (nothing drawn)",
                      {WindowName("write_step", kMillionRows)},
                      Kind::Time,
                      {}});
@@ -274,31 +281,37 @@ std::vector<Row> rows()
                      {WindowName("free_model", kOneRow)}});
     table.push_back({"start-up to first idle window (process)",
                      {"process/editor_startup"},
-                     "empty Qt window, same size",
+                     "empty Qt window, same size (no text: never starts the font system)",
                      {"process/empty_window"},
                      Kind::Time,
-                     1.2});
+                     {}});
     table.push_back({"start-up to first idle window (process)",
                      {"process/editor_startup"},
-                     "same window with one line of Korean text",
+                     "same window with one line of Korean text in the editor's two faces",
                      {"process/text_window"},
                      Kind::Time,
+                     1.15});
+    table.push_back({"peak memory (VmHWM), " + itemsText(kHundredRows) + " loaded (process)",
+                     {ProcessOpenName(kHundredRows)},
+                     "empty Qt window (no text)",
+                     {"process/empty_window"},
+                     Kind::Memory,
                      {}});
     table.push_back({"peak memory (VmHWM), " + itemsText(kHundredRows) + " loaded (process)",
                      {ProcessOpenName(kHundredRows)},
-                     "empty Qt window",
-                     {"process/empty_window"},
+                     "same window with one line of Korean text",
+                     {"process/text_window"},
                      Kind::Memory,
-                     1.5});
-    table.push_back({"peak memory (VmHWM), " + itemsText(kHundredRows) + " loaded (process)",
-                     {ProcessOpenName(kHundredRows)},
+                     1.2});
+    table.push_back({"peak memory (VmHWM) at start-up, nothing loaded",
+                     {"process/editor_startup"},
                      "same window with one line of Korean text",
                      {"process/text_window"},
                      Kind::Memory,
                      {}});
     table.push_back({"peak memory (VmHWM) at start-up, nothing loaded",
                      {"process/editor_startup"},
-                     "empty Qt window",
+                     "empty Qt window (no text)",
                      {"process/empty_window"},
                      Kind::Memory,
                      {}});

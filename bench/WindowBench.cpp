@@ -133,31 +133,41 @@ void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
     }
 }
 
-// How many item rows a load of the slot shows with controls of their own.
-int visibleRows(std::size_t slotIndex)
+// What a load of the slot shows in the item panel: how many rows have
+// controls of their own, and where the row holder is then (as tall as the
+// rows it holds, up to the viewport's height).
+struct ShownRows {
+    int rows = 0;
+    QRect holder;
+};
+
+ShownRows shownRows(std::size_t slotIndex)
 {
-    static std::map<std::size_t, int> counted;
+    static std::map<std::size_t, ShownRows> counted;
     if (const auto found = counted.find(slotIndex); found != counted.end()) {
         return found->second;
     }
     MessageCatcher messages;
     std::unique_ptr<KarbenEditor> editor = startEditor();
     openSlot(*editor, slotIndex);
-    int rows = 0;
-    for (const QComboBox* list : control<QWidget>(*editor, QStringLiteral("picItem"))->findChildren<QComboBox*>()) {
-        rows += list->isVisibleTo(editor.get()) ? 1 : 0;
+    settle();
+    ShownRows shown;
+    QWidget* const holder = control<QWidget>(*editor, QStringLiteral("picItem"));
+    for (const QComboBox* list : holder->findChildren<QComboBox*>()) {
+        shown.rows += list->isVisibleTo(editor.get()) ? 1 : 0;
     }
-    return counted[slotIndex] = rows;
+    shown.holder = holder->geometry();
+    return counted[slotIndex] = shown;
 }
 
-// The controls a load shows, as Qt creates and shows them: one name box,
-// list, caption and quantity box for each visible row after the first, in
-// the same row holder at the same places, then the panels, money and
-// buttons. No text, no list entries, no selection, no tab order, no
-// connections.
+// The controls a load shows, as Qt creates and shows them: the row holder
+// made as tall as the load makes it, so that every row is painted; one name
+// box, list, caption and quantity box for each visible row after the first,
+// in that holder at the same places; then the panels, money and buttons. No
+// text, no list entries, no selection, no tab order, no connections.
 void createControls(benchmark::State& state, std::size_t slotIndex)
 {
-    const int rows = visibleRows(slotIndex);
+    const ShownRows loaded = shownRows(slotIndex);
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
         QWidget* const holder = control<QWidget>(*editor, QStringLiteral("picItem"));
@@ -174,7 +184,8 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
         }
 
         const Clock::time_point start = Clock::now();
-        for (int index = 1; index < rows; ++index) {
+        holder->setGeometry(loaded.holder);
+        for (int index = 1; index < loaded.rows; ++index) {
             const int dy = form::twipsToPixels(index * (form::kTwipsPerPixel * name0.height() + 60));
             QWidget* const row[] = {new QLineEdit(holder), new QComboBox(holder), new QLabel(holder),
                                     new QLineEdit(holder)};

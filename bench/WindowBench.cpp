@@ -3,6 +3,7 @@
 // creating and showing the same visible controls with no content; scrolling
 // one page; saving, beside the core's write step; and closing.
 
+#include "Measured.h"
 #include "Registry.h"
 
 #include "editor/FormLayer.h"
@@ -122,10 +123,12 @@ void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
     const int rows = kWindowRows.at(slotIndex);
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
+        MeasuredPartBegins();
         const Clock::time_point start = Clock::now();
         openSlot(*editor, slotIndex);
         settle();
         state.SetIterationTime(secondsSince(start));
+        MeasuredPartEnds();
         if (!messages.text().empty() || editor->saveGame().ItemCount != rows) {
             state.SkipWithError(("load failed: " + messages.text()).c_str());
             break;
@@ -183,6 +186,7 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
             shown.push_back(control<QWidget>(*editor, QString::fromLatin1(name)));
         }
 
+        MeasuredPartBegins();
         const Clock::time_point start = Clock::now();
         holder->setGeometry(loaded.holder);
         for (int index = 1; index < loaded.rows; ++index) {
@@ -200,6 +204,7 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
         }
         settle();
         state.SetIterationTime(secondsSince(start));
+        MeasuredPartEnds();
     }
 }
 
@@ -282,12 +287,14 @@ void readStepOf(benchmark::State& state, std::size_t slotIndex)
         std::unique_ptr<KarbenEditor> editor = startEditor();
         SaveGame game;
         std::int32_t previous = 0;
+        MeasuredPartBegins();
         const Clock::time_point start = Clock::now();
         if (const Status read = ReadSaveStep(file, game, previous); !read) {
             state.SkipWithError(read.message.c_str());
             break;
         }
         state.SetIterationTime(secondsSince(start));
+        MeasuredPartEnds();
     }
 }
 
@@ -355,7 +362,7 @@ void registerStartingAfresh(const char* name, void (*fn)(benchmark::State&, std:
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
-        ->Repetitions(2 * kLoadRepetitions + 1)
+        ->Repetitions(Repetitions(2 * kLoadRepetitions + 1))
         ->ReportAggregatesOnly(true);
 }
 

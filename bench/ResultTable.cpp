@@ -198,7 +198,7 @@ std::vector<Row> rows()
                          "the same, " + itemsText(kOneRow) + " (one row drawn)",
                          {WindowName("LoadSaveFile", kOneRow)},
                          Kind::Time,
-                         1.5});
+                         k == kMillionRows ? 1.45 : 1.5});
     }
     table.push_back({"the same less its read step (the window's part), " + itemsText(kMillionRows),
                      {WindowName("LoadSaveFile", kMillionRows)},
@@ -227,7 +227,7 @@ std::vector<Row> rows()
                          "tall as the load makes it; panels, money, buttons)",
                          {WindowName("create_controls", k)},
                          Kind::Time,
-                         1.2});
+                         1.1});
     }
     table.push_back({"peak memory (VmHWM), " + itemsText(kMillionRows) + " loaded (process)",
                      {ProcessOpenName(kMillionRows)},
@@ -331,7 +331,9 @@ Table MakeTable(const MedianCollector& collected)
         const std::optional<double> value = amountLess(collected, row.kind, row.values, row.valuesLess, missing);
         const std::optional<double> baseline =
             amountLess(collected, row.kind, row.baselines, row.baselinesLess, missing);
-        const std::string target = row.target ? "≤ " + fixed(*row.target, 1) : "—";
+        // 1.5, 1.45
+        const bool hundredths = row.target && std::lround(*row.target * 100) % 10 != 0;
+        const std::string target = row.target ? "≤ " + fixed(*row.target, hundredths ? 2 : 1) : "—";
         out << "| " << row.measure << " | ";
         if (!value || !baseline || *value <= 0 || *baseline <= 0) {
             out << missing << " | " << row.baselineLabel << " | — | " << target << " | "

@@ -1,11 +1,15 @@
 #include "editor/CommandLine.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Translation.h"
+#include "icons/KarbenIcons.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -81,6 +85,12 @@ void print(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+// The pixels as they are, with no image reader (see KarbenIcons.h).
+QImage iconImage(const std::uint32_t* pixels, int size)
+{
+    return QImage(reinterpret_cast<const uchar*>(pixels), size, size, QImage::Format_ARGB32);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -108,9 +118,8 @@ int main(int argc, char* argv[])
     karben::installQtTranslation(app);
 
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/karben-%1.png").arg(size), QSize(size, size));
-    }
+    icon.addPixmap(QPixmap::fromImage(iconImage(karben::icons::kPixels32, karben::icons::kSize32)));
+    icon.addPixmap(QPixmap::fromImage(iconImage(karben::icons::kPixels16, karben::icons::kSize16)));
     QApplication::setWindowIcon(icon);
 
     // The window is the start object: its Load event decides whether it is

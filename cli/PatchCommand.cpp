@@ -40,7 +40,9 @@ PatchRead readPatch(const std::string& file)
     }
     for (std::size_t i = 0; i < read.value.size(); ++i) {
         const Json& entry = read.value[i];
-        const std::string where = "/" + std::to_string(i);
+        // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
+        std::string where = "/";
+        where += std::to_string(i);
         if (!entry.is_object() || !entry.contains("op") || !entry["op"].is_string() || !entry.contains("path") ||
             !entry["path"].is_string()) {
             result.status =

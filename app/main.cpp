@@ -1,6 +1,6 @@
 #include "editor/CommandLine.h"
 #include "editor/KarbenEditor.h"
-#include "editor/Translation.h"
+#include "editor/messages/Translation.h"
 #include "icons/KarbenIcons.h"
 
 #include <QApplication>

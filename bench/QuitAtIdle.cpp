@@ -21,7 +21,7 @@
 
 #ifdef KARBEN_BENCH_EDITOR
 #include "editor/KarbenEditor.h"
-#include "editor/Messages.h"
+#include "editor/messages/Messages.h"
 #endif
 
 namespace {

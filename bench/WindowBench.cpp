@@ -7,9 +7,9 @@
 #include "Measured.h"
 #include "Registry.h"
 
-#include "editor/FormLayer.h"
+#include "editor/form/FormLayer.h"
 #include "editor/KarbenEditor.h"
-#include "editor/Messages.h"
+#include "editor/messages/Messages.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"
 

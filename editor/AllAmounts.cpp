@@ -2,9 +2,9 @@
 // every row's quantity, held once for all rows and taken at "저장" row by
 // row, as if it had been typed into each box.
 
-#include "editor/BoxText.h"
+#include "editor/form/BoxText.h"
 #include "editor/KarbenEditor.h"
-#include "editor/Messages.h"
+#include "editor/messages/Messages.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // The character panels and the money box: the show step fills them from the
 // model, the collect step takes them back.
 
-#include "editor/BoxText.h"
-#include "editor/ControlIndex.h"
+#include "editor/form/BoxText.h"
+#include "editor/form/ControlIndex.h"
 #include "editor/KarbenEditor.h"
 #include "savedata/SaveEdit.h"
 #include "textconv/AnsiText.h"

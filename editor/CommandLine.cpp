@@ -1,6 +1,6 @@
 #include "editor/CommandLine.h"
 
-#include "editor/MessageText.h"
+#include "editor/messages/MessageText.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

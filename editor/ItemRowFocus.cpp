@@ -5,7 +5,7 @@
 // view too. A control whose row scrolls out of view leaves its focus with the
 // viewport, which gives it back when the row is in view again.
 
-#include "editor/ItemIdList.h"
+#include "editor/items/ItemIdList.h"
 #include "editor/KarbenEditor.h"
 
 #include <QEvent>

@@ -2,8 +2,8 @@
 // value changes, the pool rows are placed and filled for the rows in view;
 // what the user changes is kept by row and collected on each save.
 
-#include "editor/BoxText.h"
-#include "editor/ItemIdList.h"
+#include "editor/form/BoxText.h"
+#include "editor/items/ItemIdList.h"
 #include "editor/KarbenEditor.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/ItemCatalogue.h"
-#include "editor/FormLayer.h"
-#include "editor/ItemRowPool.h"
+#include "editor/form/FormLayer.h"
+#include "editor/items/ItemRowPool.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
 

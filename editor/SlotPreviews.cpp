@@ -1,7 +1,7 @@
 // The slot entries' previews: read each time the menu opens, shown as the
 // entry's tool tip and accessible description; the captions stay.
 
-#include "editor/ControlIndex.h"
+#include "editor/form/ControlIndex.h"
 #include "editor/KarbenEditor.h"
 #include "savedata/SavePreview.h"
 #include "savedata/SaveSlot.h"

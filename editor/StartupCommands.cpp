@@ -1,13 +1,13 @@
 // Start-up, the menu, the two buttons, and the two procedures every load and
 // every save go through.
 
-#include "editor/BoxText.h"
-#include "editor/ControlIndex.h"
+#include "editor/form/BoxText.h"
+#include "editor/form/ControlIndex.h"
 #include "editor/KarbenEditor.h"
-#include "editor/MessageText.h"
-#include "editor/Messages.h"
-#include "editor/Particles.h"
-#include "editor/RememberedFolder.h"
+#include "editor/messages/MessageText.h"
+#include "editor/messages/Messages.h"
+#include "editor/messages/Particles.h"
+#include "editor/commands/RememberedFolder.h"
 #include "fileio/FileExists.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveFile.h"

@@ -1,11 +1,11 @@
 // Unsaved edits: what the window shows now against what it showed at the
 // load or the last save, and the question before such edits are dropped.
 
-#include "editor/BoxText.h"
-#include "editor/ControlIndex.h"
+#include "editor/form/BoxText.h"
+#include "editor/form/ControlIndex.h"
 #include "editor/KarbenEditor.h"
-#include "editor/MessageText.h"
-#include "editor/Messages.h"
+#include "editor/messages/MessageText.h"
+#include "editor/messages/Messages.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>

@@ -3,12 +3,12 @@
 
 #include "editor/KarbenEditor.h"
 
-#include "editor/BoxText.h"
-#include "editor/ControlIndex.h"
-#include "editor/ItemIdList.h"
-#include "editor/MenuEntryAccessible.h"
-#include "editor/WheelToScrollBar.h"
-#include "editor/WindowStyle.h"
+#include "editor/form/BoxText.h"
+#include "editor/form/ControlIndex.h"
+#include "editor/items/ItemIdList.h"
+#include "editor/commands/MenuEntryAccessible.h"
+#include "editor/items/WheelToScrollBar.h"
+#include "editor/form/WindowStyle.h"
 
 #include <QAction>
 #include <QComboBox>

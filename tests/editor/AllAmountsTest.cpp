@@ -3,7 +3,7 @@
 // with its message and question, and by "다시 읽기"; Cancel changes nothing.
 
 #include "EditorTest.h"
-#include "editor/BoxText.h"
+#include "editor/form/BoxText.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "GameFolderFixture.h"
 
-#include "editor/RememberedFolder.h"
+#include "editor/commands/RememberedFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // style and scale, the wheel changes no value by accident and scrolls the
 // panel instead, and the drop-down finds items by part of their name.
 
-#include "editor/ItemIdList.h"
+#include "editor/items/ItemIdList.h"
 #include "EditorTest.h"
-#include "editor/ItemFinder.h"
-#include "editor/WindowStyle.h"
+#include "editor/items/ItemFinder.h"
+#include "editor/form/WindowStyle.h"
 #include "tools/Cp949.h"
 
 #include <QApplication>

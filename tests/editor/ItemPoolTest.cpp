@@ -4,7 +4,7 @@
 // saves and closes.
 
 #include "FaultFixture.h"
-#include "editor/BoxText.h"
+#include "editor/form/BoxText.h"
 
 #include <QAbstractSlider>
 #include <QApplication>

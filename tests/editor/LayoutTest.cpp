@@ -2,7 +2,7 @@
 // colours, the frame, the menu and the tab order.
 
 #include "EditorTest.h"
-#include "editor/WindowStyle.h"
+#include "editor/form/WindowStyle.h"
 
 #include <QAction>
 #include <QApplication>

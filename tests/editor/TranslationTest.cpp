@@ -1,7 +1,7 @@
 // Qt's own texts in Korean, from the system's translations or the copy built
 // into the program.
 
-#include "editor/Translation.h"
+#include "editor/messages/Translation.h"
 #include "EditorTest.h"
 
 #include <QApplication>

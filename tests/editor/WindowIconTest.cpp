@@ -3,7 +3,7 @@
 // style's extension arrows, read only when first drawn, are the base style's.
 
 #include "app/icons/KarbenIcons.h"
-#include "editor/WindowStyle.h"
+#include "editor/form/WindowStyle.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "editor/MessageText.h"
+#include "editor/messages/MessageText.h"
 
 #include "textconv/QuotedText.h"
 

@@ -1,4 +1,4 @@
-#include "editor/MenuEntryAccessible.h"
+#include "editor/commands/MenuEntryAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

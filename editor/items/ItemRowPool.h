@@ -4,7 +4,7 @@
 // row shows one item row while that row is in view, and rows out of view have
 // no controls. What the user changed is kept by row, apart from the controls.
 
-#include "editor/ItemIdList.h"
+#include "editor/items/ItemIdList.h"
 
 #include <QString>
 

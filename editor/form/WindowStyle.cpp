@@ -1,4 +1,4 @@
-#include "editor/WindowStyle.h"
+#include "editor/form/WindowStyle.h"
 
 #include <QApplication>
 #include <QIconEngine>

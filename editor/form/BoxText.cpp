@@ -1,7 +1,7 @@
-#include "editor/BoxText.h"
+#include "editor/form/BoxText.h"
 
-#include "editor/MessageText.h"
-#include "editor/Particles.h"
+#include "editor/messages/MessageText.h"
+#include "editor/messages/Particles.h"
 #include "textconv/NumberText.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "editor/Translation.h"
+#include "editor/messages/Translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "editor/FormLayer.h"
+#include "editor/form/FormLayer.h"
 
 #include <QFontDatabase>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "editor/PathDialogs.h"
+#include "editor/commands/PathDialogs.h"
 
-#include "editor/Messages.h"
+#include "editor/messages/Messages.h"
 
 #include <QFileDialog>
 

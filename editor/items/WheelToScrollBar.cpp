@@ -1,4 +1,4 @@
-#include "editor/WheelToScrollBar.h"
+#include "editor/items/WheelToScrollBar.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
-#include "editor/ItemIdList.h"
+#include "editor/items/ItemIdList.h"
 
-#include "editor/ItemFinder.h"
+#include "editor/items/ItemFinder.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "editor/ItemFinder.h"
+#include "editor/items/ItemFinder.h"
 
 #include <QApplication>
 #include <QKeyEvent>

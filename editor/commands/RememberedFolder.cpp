@@ -1,4 +1,4 @@
-#include "editor/RememberedFolder.h"
+#include "editor/commands/RememberedFolder.h"
 
 #include <QSettings>
 #include <QVariant>

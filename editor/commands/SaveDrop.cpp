@@ -1,6 +1,6 @@
-#include "editor/SaveDrop.h"
+#include "editor/commands/SaveDrop.h"
 
-#include "editor/Messages.h"
+#include "editor/messages/Messages.h"
 
 #include <QApplication>
 #include <QDropEvent>

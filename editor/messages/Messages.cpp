@@ -1,4 +1,4 @@
-#include "editor/Messages.h"
+#include "editor/messages/Messages.h"
 
 #include <QApplication>
 #include <QInputDialog>

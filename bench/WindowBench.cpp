@@ -7,8 +7,8 @@
 #include "Measured.h"
 #include "Registry.h"
 
-#include "editor/form/FormLayer.h"
 #include "editor/KarbenEditor.h"
+#include "editor/form/FormLayer.h"
 #include "editor/messages/Messages.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"

@@ -5,11 +5,11 @@
 
 #include "editor/CommandLine.h"
 #include "editor/KarbenEditor.h"
-#include "editor/messages/Messages.h"
-#include "editor/messages/Particles.h"
 #include "editor/commands/PathDialogs.h"
 #include "editor/commands/RememberedFolder.h"
 #include "editor/commands/SaveDrop.h"
+#include "editor/messages/Messages.h"
+#include "editor/messages/Particles.h"
 #include "fileio/FileExists.h"
 #include "fileio/GamePath.h"
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "catalogue/ItemCatalogue.h"
-#include "editor/form/FormLayer.h"
-#include "editor/items/ItemRowPool.h"
+#include "editor/form/ControlIndex.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
 
@@ -12,42 +11,37 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QStringList>
 #include <QUrl>
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-class QAction;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPoint;
-class QPushButton;
-class QScrollBar;
-class QStringListModel;
-
 namespace karben {
 
 class BoxReading;
+class CharacterPanel;
 struct CommandLine;
+class ItemList;
+class MoneyBox;
+class WindowCommands;
 
 // The top-left corner of a window's frame that centres the window, frame
 // included, on `available`; never above or left of it.
 [[nodiscard]] QPoint CentredFrameTopLeft(const QRect& available, const QSize& client, const QMargins& frame);
 
-// The program's only window. Layout in WindowLayout.cpp, start-up and
-// commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
-// item rows in ItemRows.cpp and their focus in ItemRowFocus.cpp, unsaved
-// edits in UnsavedEdits.cpp, the game folder, saves opened by path and
-// dropped files in GameFolder.cpp; messages and questions go through
-// Messages.h, the file and folder dialogs through PathDialogs.h.
+// The program's only window. It holds the model, the item tables, the
+// current file and the load and save flow, and wires its parts, each of
+// which owns its controls: a CharacterPanel per character and the MoneyBox
+// (editor/characters/), the ItemList (editor/items/), the WindowCommands
+// (editor/commands/). The window asks them through their own functions and
+// never touches their controls. Its own files: WindowLayout.cpp (the parts
+// put together, the fixed frame), StartupCommands.cpp (start-up, the
+// commands, LoadSaveFile, WriteSaveFile), UnsavedEdits.cpp, GameFolder.cpp
+// (the game folder, saves opened by path and dropped files). Messages and
+// questions go through editor/messages/Messages.h.
 class KarbenEditor : public QMainWindow {
     Q_OBJECT
 
@@ -82,32 +76,22 @@ protected:
     void changeEvent(QEvent* event) override;
     // Asks first when there are unsaved edits (UnsavedEdits.cpp).
     void closeEvent(QCloseEvent* event) override;
-    // Tab and Shift+Tab through the item rows (ItemRowFocus.cpp).
+    // Tab and Shift+Tab through the item rows: the item list's.
     bool focusNextPrevChild(bool next) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The event handlers; the controls' signals call them.
+    // The command handlers; the parts' signals call them.
     void onMnuOpenFileClick(int index);
     void onMnuOpenOtherClick();
     void onMnuGameFolderClick();
     void onSaveDropped(const QList<QUrl>& urls);
     void onCommand1Click();
     void onCommand2Click();
-    void onCboItemClick(int row);
-    void onItemAmountEdit(int row, const QString& text);
-    void onVScroll1Change();
 
     // WindowLayout.cpp
     void createLayout();
-    void createMenu();
-    void createCharacterPanels(QWidget* client);
-    void createItemPanel(QWidget* client);
-    void createMoneyAndButtons(QWidget* client);
     void setDesignTabOrder();
     void centreOnScreen();
-    // The four controls of one pool row, at the places of item row 0.
-    [[nodiscard]] ItemRowControls createItemRowControls();
 
     // GameFolder.cpp
     // Started where there is no item table: the remembered game folder, or
@@ -133,57 +117,17 @@ private:
     // The loaded file's title, with "*" while there are unsaved edits; the
     // design title until the first load.
     void showTitle();
-
-    // CharacterPanels.cpp: the show step and the collect step. The collect
-    // steps take every box through `reading` and return false at the first
-    // refused one.
-    void showCharacterPanels();
-    // Accessible names of panel i's ten boxes: the character, the caption and,
-    // where a caption appears twice, its place.
-    void nameValueBoxes(int panel, const QString& characterName);
-    [[nodiscard]] bool collectCharacterPanels(const SaveGame& game, BoxReading& reading,
-                                              std::vector<FieldEdit>& edits) const;
-
-    // ItemRows.cpp
-    void ClearItemRows();
-    void BuildItemRows();
-    [[nodiscard]] bool CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const;
-    // The pool: which rows are in view, which pool row shows each, and the
-    // one place where a pool row is filled for an item row (fillItemRow:
-    // object and accessible names, selection, name and quantity).
-    void createItemPool();
-    void addPoolRow();
-    void placeItemRows();
-    void fillItemRow(ItemRowControls& controls, int row);
-    void nameItemRow(ItemRowControls& controls, int row);
-    void releaseItemRow(ItemRowControls& controls);
-    [[nodiscard]] QString itemNameText(const ItemRowControls& controls) const;
-    [[nodiscard]] ItemRowControls* itemRowShowing(int row);
-    [[nodiscard]] form::TwipsRect itemRowPlace(int row, ItemRowPart part) const;
-
-    // AllAmounts.cpp: the item rows' context menu and "모든 수량 바꾸기…",
-    // which gives every row's quantity one text, as if typed in each.
-    void watchItemRowMenu(const ItemRowControls& controls);
-    void showItemRowMenu(QWidget* row, const QPoint& globalPos);
-    void onAllAmountsClick();
-    void applyAllAmounts(const QString& text);
-    // The quantity text of the rows in view, after a change to all of them.
-    void showItemAmounts();
-
-    // SlotPreviews.cpp: each slot entry's tool tip and accessible description.
-    void showSlotPreviews();
+    // The show step and the collect step of the panels and the money; the
+    // collect step takes every box through `reading` and returns false at
+    // the first refused one.
+    void showCharacters(const SaveGame& game);
+    [[nodiscard]] bool collectCharacters(const SaveGame& game, BoxReading& reading,
+                                         std::vector<FieldEdit>& edits) const;
 
     // UnsavedEdits.cpp: edits are what differs from the texts shown at the
     // load or the last save.
     void watchForEdits();
-    [[nodiscard]] QStringList boxTexts() const; // money, then every txtVal1
     void rememberShownTexts();
-    [[nodiscard]] bool itemRowsEdited() const;
-    // What a row showed at the load or the last save, `saved` its edit then.
-    [[nodiscard]] QString savedAmountText(int row, const ItemRowEdit& saved) const;
-    // The rows whose saved quantity text is not `text`: one walk over the
-    // rows, no text made for a row.
-    [[nodiscard]] std::int64_t rowsSavedOtherThan(const QString& text) const;
     [[nodiscard]] bool hasUnsavedEdits() const;
     // Asks "저장" / "저장 안 함" / "취소" when there are unsaved edits; true when
     // the caller may go on and drop them.
@@ -191,15 +135,6 @@ private:
     // Asks "다시 읽기" / "취소" when there are unsaved edits; true when the
     // file may be read again over them.
     [[nodiscard]] bool mayRereadOverEdits();
-
-    // ItemRowFocus.cpp
-    [[nodiscard]] std::optional<ItemRowFocus> itemRowFocusOf(const QWidget* widget) const;
-    [[nodiscard]] QWidget* tabStopFrom(QWidget* start, bool next) const;
-    bool focusItemRow(const ItemRowFocus& target, Qt::FocusReason reason);
-    void scrollIntoView(const ItemRowFocus& target);
-    void moveFocusOutOfItemRow(const ItemRowControls& controls);
-    // Gives the focus back to the control of a row that scrolled out with it.
-    void restoreHeldFocus(const ItemRowControls& controls);
 
     SaveGame m_saveGame;
     ItemCatalogue m_itemCatalogue;  // the table of the loaded save's names
@@ -216,45 +151,11 @@ private:
     QMargins m_centredFrame;
     bool m_centredWithFrame = false;
 
-    QMenu* m_mnuOpen = nullptr;
-    form::ControlArray<QAction> m_mnuOpenFile{QStringLiteral("mnuOpenFile")};
-
-    form::ControlArray<QGroupBox> m_frame1{QStringLiteral("Frame1")};
-    form::ControlArray<QLineEdit> m_txtVal1{QStringLiteral("txtVal1")};
-    form::ControlArray<QLabel> m_label1{QStringLiteral("Label1")};
-    QLineEdit* m_text1 = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command2 = nullptr;
-
-    QGroupBox* m_frame2 = nullptr;
-    QWidget* m_picItemframe = nullptr;
-    QWidget* m_picItem = nullptr;
-    QScrollBar* m_vScroll1 = nullptr;
-    // Pool row k % size shows item row k while it is in view.
-    std::vector<ItemRowControls> m_itemPool;
-    // Where each control of item row 0 stands; row k is k pitches lower.
-    std::array<form::TwipsRect, kItemRowParts> m_itemRowPlaces{};
-    int m_itemRows = 0; // rows the model has entries for
-    // Only the rows the user changed, until the next load.
-    std::map<int, ItemRowEdit> m_itemEdits;
-    // The control that had the focus when its row scrolled out of view,
-    // while the viewport holds the focus for it.
-    std::optional<ItemRowFocus> m_heldFocus;
-    bool m_restoringFocus = false;
-    // What was shown at the load or the last save: the box texts as
-    // boxTexts() lists them, and the item rows' edits.
-    QStringList m_savedBoxTexts;
-    std::map<int, ItemRowEdit> m_savedItemEdits;
-    // "모든 수량 바꾸기…": every quantity shows this text unless the row has a
-    // typed quantity of its own; held once, not per row, for a million rows.
-    std::optional<QString> m_allAmounts;
-    std::optional<QString> m_savedAllAmounts;
-    // Rows whose saved quantity text differs from m_allAmounts, typed rows
-    // included; set when either changes.
-    std::int64_t m_allAmountsDiffering = 0;
-
-    // "0" to "135", filled once at start and shared by every row's list.
-    QStringListModel* m_itemIdModel = nullptr;
+    // The parts, owned by the window as Qt children.
+    WindowCommands* m_commands = nullptr;
+    std::array<CharacterPanel*, controls::kPanelCount> m_panels{};
+    ItemList* m_items = nullptr;
+    MoneyBox* m_money = nullptr;
 };
 
 } // namespace karben

@@ -1,27 +1,26 @@
 // Start-up, the menu, the two buttons, and the two procedures every load and
 // every save go through.
 
+#include "editor/KarbenEditor.h"
+
+#include "editor/characters/CharacterPanel.h"
+#include "editor/characters/MoneyBox.h"
+#include "editor/commands/Questions.h"
+#include "editor/commands/RememberedFolder.h"
+#include "editor/commands/WindowCommands.h"
 #include "editor/form/BoxText.h"
 #include "editor/form/ControlIndex.h"
-#include "editor/KarbenEditor.h"
+#include "editor/items/ItemList.h"
 #include "editor/messages/MessageText.h"
 #include "editor/messages/Messages.h"
 #include "editor/messages/Particles.h"
-#include "editor/commands/RememberedFolder.h"
 #include "fileio/FileExists.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QStringListModel>
 
 #include <cstdio>
 
@@ -51,19 +50,7 @@ bool KarbenEditor::runLoad()
     m_gameCatalogue = m_itemCatalogue;
     rememberGameFolder(QDir::currentPath());
 
-    // Filled once: refilling a shared model would reset every row's list.
-    QStringList ids;
-    for (int id = 0; id < static_cast<int>(kItemDefCount); ++id) {
-        ids.append(numberText(id));
-    }
-    m_itemIdModel->setStringList(ids);
-
-    // Filling a list selects nothing; the model's first rows would select
-    // its first entry.
-    for (const ItemRowControls& controls : m_itemPool) {
-        const QSignalBlocker quiet(controls.list);
-        controls.list->setCurrentIndex(-1);
-    }
+    m_items->fillIdList();
     return true;
 }
 
@@ -169,26 +156,23 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     m_itemCatalogue = *table;
     ++m_modelChanges;
 
-    BuildItemRows();
-    showCharacterPanels();
+    m_items->BuildItemRows();
+    showCharacters(m_saveGame);
 
     // What the load shows is what later edits are told by; this sets the title.
     rememberShownTexts();
-    m_label1.at(controls::kMoneyLabel)->show();
-    m_text1->show();
-    // A negative count has no rows either.
-    m_frame2->setVisible(m_saveGame.ItemCount > 0);
-    m_command1->show();
-    m_command2->show();
+    m_money->reveal();
+    m_items->revealRows();
+    m_commands->showButtons();
     // The money box takes the focus, and Tab goes on from it in the window's
     // order; the description says what can be done now.
-    m_text1->setFocus(Qt::OtherFocusReason);
+    m_money->takeFocus();
     setAccessibleDescription(
         QStringLiteral("%1 열려 있습니다. 고친 값은 '저장'(Ctrl+S)으로 이 파일에 쓰고, '다시 읽기'(F5)로 "
                        "파일의 값을 다시 불러옵니다. 다른 세이브 파일은 '파일 열기' 메뉴에서 엽니다.")
             .arg(withParticle(fromCore(m_currentFile), Particle::SubjectIga)));
 
-    const int panels = m_frame1.size();
+    const int panels = controls::kPanelCount;
     if (m_saveGame.CharacterCount > panels) {
         showMessage(this,
                     QStringLiteral("이 세이브 파일에는 캐릭터가 %1명 있습니다. 처음 %2명만 보이며, "
@@ -237,7 +221,7 @@ bool KarbenEditor::WriteSaveFile()
     // command line.
     BoxReading reading;
     std::vector<FieldEdit> edits;
-    if (!collectCharacterPanels(m_saveGame, reading, edits) || !CollectItemRows(m_saveGame, reading, edits)) {
+    if (!collectCharacters(m_saveGame, reading, edits) || !m_items->CollectItemRows(m_saveGame, reading, edits)) {
         showMessage(this, reading.refusal());
         return false;
     }
@@ -249,8 +233,7 @@ bool KarbenEditor::WriteSaveFile()
     // Texts such as "1,000,000" (1) or "abc" (0) are taken by the old rule;
     // the player says whether that is meant before anything is written.
     if (reading.misreadCount() > 0) {
-        const Question misread{misreadNumbersQuestion(reading), {Answer::Yes, Answer::No}, Answer::No};
-        if (ask(this, misread) != Answer::Yes || !stillTheSame()) {
+        if (!askMisreadNumbers(this, reading) || !stillTheSame()) {
             return false;
         }
     }
@@ -259,13 +242,9 @@ bool KarbenEditor::WriteSaveFile()
     // the file is compared with before anything is written over.
     WriteStepResult written = WriteSaveStep(file, collected, m_saveGame);
     if (written.changedOnDisk) {
-        const Question overwrite{QStringLiteral("다른 프로그램이 %1 바꿨습니다. 덮어쓸까요?")
-                                     .arg(withParticle(shownFileName(file), Particle::ObjectEulReul)),
-                                 {Answer::Yes, Answer::No},
-                                 Answer::No};
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
-        if (ask(this, overwrite) != Answer::Yes || !stillTheSame()) {
+        if (!askOverwriteChanged(this, file) || !stillTheSame()) {
             return false;
         }
         written = WriteSaveStep(file, collected, m_saveGame, IfChangedOnDisk::Overwrite);
@@ -278,6 +257,32 @@ bool KarbenEditor::WriteSaveFile()
     ++m_modelChanges;
     // The boxes keep what was typed, and that is now what is saved.
     rememberShownTexts();
+    return true;
+}
+
+void KarbenEditor::showCharacters(const SaveGame& game)
+{
+    for (CharacterPanel* panel : m_panels) {
+        panel->hideCharacter();
+    }
+    m_money->showMoney(game);
+    const int shown = shownCharacters(game, controls::kPanelCount);
+    for (int panel = 0; panel < shown; ++panel) {
+        m_panels[static_cast<std::size_t>(panel)]->showCharacter(game.Characters[static_cast<std::size_t>(panel)]);
+    }
+}
+
+bool KarbenEditor::collectCharacters(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const
+{
+    if (!m_money->collect(reading, edits)) {
+        return false;
+    }
+    const int shown = shownCharacters(game, controls::kPanelCount);
+    for (int panel = 0; panel < shown; ++panel) {
+        if (!m_panels[static_cast<std::size_t>(panel)]->collect(reading, edits)) {
+            return false;
+        }
+    }
     return true;
 }
 

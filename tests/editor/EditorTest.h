@@ -4,10 +4,10 @@
 // box caught instead of shown.
 
 #include "SaveBuilders.h"
-#include "editor/form/FormLayer.h"
 #include "editor/KarbenEditor.h"
-#include "editor/messages/Messages.h"
 #include "editor/commands/PathDialogs.h"
+#include "editor/form/FormLayer.h"
+#include "editor/messages/Messages.h"
 #include "support/QStringPrint.h"
 #include "support/TempGameDir.h"
 

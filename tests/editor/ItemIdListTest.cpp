@@ -4,8 +4,8 @@
 
 #include "editor/items/ItemIdList.h"
 #include "EditorTest.h"
-#include "editor/items/ItemFinder.h"
 #include "editor/form/WindowStyle.h"
+#include "editor/items/ItemFinder.h"
 #include "tools/Cp949.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 
 #include "editor/form/BoxText.h"
 #include "editor/items/ItemIdList.h"
-#include "editor/KarbenEditor.h"
+#include "editor/items/ItemList.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -106,7 +106,7 @@ QWidget* ItemRowControls::part(ItemRowPart which) const
     return nullptr;
 }
 
-void KarbenEditor::ClearItemRows()
+void ItemList::ClearItemRows()
 {
     // Edits belong to the rows of the previous load.
     m_itemEdits.clear();
@@ -128,10 +128,10 @@ void KarbenEditor::ClearItemRows()
     m_frame2->hide();
 }
 
-void KarbenEditor::BuildItemRows()
+void ItemList::BuildItemRows()
 {
     ClearItemRows();
-    const int rows = rowCount(m_saveGame);
+    const int rows = rowCount(m_model);
     if (rows == 0) {
         return;
     }
@@ -156,7 +156,7 @@ void KarbenEditor::BuildItemRows()
     m_vScroll1->setEnabled(true);
 }
 
-bool KarbenEditor::CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const
+bool ItemList::CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const
 {
     // Rows without edits keep what was read; the edits go in row order, so
     // a refused quantity is the first in the list. Only an edited quantity
@@ -200,7 +200,7 @@ bool KarbenEditor::CollectItemRows(const SaveGame& game, BoxReading& reading, st
     return true;
 }
 
-void KarbenEditor::createItemPool()
+void ItemList::createItemPool()
 {
     // Row 0 first: its controls give the places of every row, and with
     // them the size of the pool.
@@ -220,7 +220,7 @@ void KarbenEditor::createItemPool()
     }
 }
 
-void KarbenEditor::addPoolRow()
+void ItemList::addPoolRow()
 {
     const std::size_t slot = m_itemPool.size();
     ItemRowControls controls = createItemRowControls();
@@ -230,7 +230,7 @@ void KarbenEditor::addPoolRow()
         controls.list->setCurrentIndex(-1);
     }
     controls.list->setNameLookup([this](int id) {
-        const std::optional<std::string> name = LookupItemName(m_itemCatalogue, id);
+        const std::optional<std::string> name = LookupItemName(m_names, id);
         return name ? QString::fromStdString(*name) : QString();
     });
     // The handlers take the row the pool row shows at the time.
@@ -248,9 +248,9 @@ void KarbenEditor::addPoolRow()
         // Only row 0 stands in the layout; the others wait hidden, each
         // after the one before in the focus chain.
         const ItemRowControls& before = m_itemPool.back();
-        setTabOrder(before.amount, controls.list);
-        setTabOrder(controls.list, controls.name);
-        setTabOrder(controls.name, controls.amount);
+        QWidget::setTabOrder(before.amount, controls.list);
+        QWidget::setTabOrder(controls.list, controls.name);
+        QWidget::setTabOrder(controls.name, controls.amount);
         for (int part = 0; part < kItemRowParts; ++part) {
             controls.part(static_cast<ItemRowPart>(part))->hide();
         }
@@ -258,7 +258,7 @@ void KarbenEditor::addPoolRow()
     m_itemPool.push_back(controls);
 }
 
-form::TwipsRect KarbenEditor::itemRowPlace(int row, ItemRowPart part) const
+form::TwipsRect ItemList::itemRowPlace(int row, ItemRowPart part) const
 {
     const int pitch = itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height);
     form::TwipsRect place = m_itemRowPlaces[static_cast<std::size_t>(part)];
@@ -266,7 +266,7 @@ form::TwipsRect KarbenEditor::itemRowPlace(int row, ItemRowPart part) const
     return place;
 }
 
-void KarbenEditor::placeItemRows()
+void ItemList::placeItemRows()
 {
     RowBand band{INT_MAX, INT_MIN, itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height)};
     for (const form::TwipsRect& place : m_itemRowPlaces) {
@@ -301,7 +301,7 @@ void KarbenEditor::placeItemRows()
     }
 }
 
-void KarbenEditor::nameItemRow(ItemRowControls& controls, int row)
+void ItemList::nameItemRow(ItemRowControls& controls, int row)
 {
     controls.list->setObjectName(form::elementName(QStringLiteral("cboItem"), row));
     controls.name->setObjectName(form::elementName(QStringLiteral("txtItemName"), row));
@@ -309,7 +309,7 @@ void KarbenEditor::nameItemRow(ItemRowControls& controls, int row)
     controls.amount->setObjectName(form::elementName(QStringLiteral("txtItemAmount"), row));
 }
 
-void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
+void ItemList::fillItemRow(ItemRowControls& controls, int row)
 {
     // What the row had (focus, cursor, selection) does not pass to another.
     moveFocusOutOfItemRow(controls);
@@ -320,7 +320,7 @@ void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
     controls.caption->setAccessibleName(place + controls.caption->text());
     controls.amount->setAccessibleName(place + QStringLiteral("수량"));
 
-    const ItemEntry& entry = m_saveGame.Items[static_cast<std::size_t>(row)];
+    const ItemEntry& entry = m_model.Items[static_cast<std::size_t>(row)];
     const auto edited = m_itemEdits.find(row);
     const ItemRowEdit edit = edited == m_itemEdits.end() ? ItemRowEdit{} : edited->second;
     const std::int32_t itemId = edit.itemId.value_or(entry.ItemId);
@@ -346,7 +346,7 @@ void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
     restoreHeldFocus(controls);
 }
 
-void KarbenEditor::showItemAmounts()
+void ItemList::showItemAmounts()
 {
     for (ItemRowControls& controls : m_itemPool) {
         if (controls.row < 0) {
@@ -355,13 +355,13 @@ void KarbenEditor::showItemAmounts()
         const auto edited = m_itemEdits.find(controls.row);
         const QString text = edited != m_itemEdits.end() && edited->second.amount
             ? *edited->second.amount
-            : m_allAmounts.value_or(numberText(m_saveGame.Items[static_cast<std::size_t>(controls.row)].Amount));
+            : m_allAmounts.value_or(numberText(m_model.Items[static_cast<std::size_t>(controls.row)].Amount));
         const QSignalBlocker quiet(controls.amount);
         setRowBoxText(controls.amount, text);
     }
 }
 
-void KarbenEditor::releaseItemRow(ItemRowControls& controls)
+void ItemList::releaseItemRow(ItemRowControls& controls)
 {
     if (controls.row < 0 && controls.list->objectName().isEmpty()) {
         return;
@@ -375,7 +375,7 @@ void KarbenEditor::releaseItemRow(ItemRowControls& controls)
     }
 }
 
-ItemRowControls* KarbenEditor::itemRowShowing(int row)
+ItemRowControls* ItemList::itemRowShowing(int row)
 {
     for (ItemRowControls& controls : m_itemPool) {
         if (row >= 0 && controls.row == row) {
@@ -385,19 +385,18 @@ ItemRowControls* KarbenEditor::itemRowShowing(int row)
     return nullptr;
 }
 
-QString KarbenEditor::itemNameText(const ItemRowControls& controls) const
+QString ItemList::itemNameText(const ItemRowControls& controls) const
 {
     const int selected = controls.list->currentIndex();
-    if (const std::optional<std::string> found = LookupItemName(m_itemCatalogue, selected)) {
+    if (const std::optional<std::string> found = LookupItemName(m_names, selected)) {
         return QString::fromStdString(*found);
     }
     // No selection: the id as read, which is outside the list.
-    const std::int64_t id =
-        controls.row >= 0 ? m_saveGame.Items[static_cast<std::size_t>(controls.row)].ItemId : selected;
+    const std::int64_t id = controls.row >= 0 ? m_model.Items[static_cast<std::size_t>(controls.row)].ItemId : selected;
     return QStringLiteral("알 수 없는 아이템 번호 %1").arg(numberText(id));
 }
 
-void KarbenEditor::onCboItemClick(int row)
+void ItemList::onCboItemClick(int row)
 {
     ItemRowControls* const controls = itemRowShowing(row);
     if (controls == nullptr) {
@@ -407,18 +406,18 @@ void KarbenEditor::onCboItemClick(int row)
         m_itemEdits[row].itemId = selected;
     }
     setRowBoxText(controls->name, itemNameText(*controls));
-    showTitle();
+    emit edited();
 }
 
-void KarbenEditor::onItemAmountEdit(int row, const QString& text)
+void ItemList::onItemAmountEdit(int row, const QString& text)
 {
     if (row >= 0) {
         m_itemEdits[row].amount = text;
-        showTitle();
+        emit edited();
     }
 }
 
-void KarbenEditor::onVScroll1Change()
+void ItemList::onVScroll1Change()
 {
     form::TwipsRect holder = twipsRect(m_picItem);
     holder.top = -m_vScroll1->value();

@@ -1,8 +1,8 @@
 // The slot entries' previews: read each time the menu opens, shown as the
 // entry's tool tip and accessible description; the captions stay.
 
+#include "editor/commands/WindowCommands.h"
 #include "editor/form/ControlIndex.h"
-#include "editor/KarbenEditor.h"
 #include "savedata/SavePreview.h"
 #include "savedata/SaveSlot.h"
 #include "textconv/AnsiText.h"
@@ -19,7 +19,7 @@ namespace {
 // of a few thousand items takes a few kilobytes, a million items 8 MB.
 constexpr std::uint64_t kPreviewSizeLimit = std::uint64_t{4} << 20;
 // As many names as the window has panels.
-constexpr qsizetype kNamesShown = 5;
+constexpr qsizetype kNamesShown = controls::kPanelCount;
 
 QString grouped(qint64 number)
 {
@@ -80,11 +80,11 @@ QString previewText(const SavePreview& preview)
 
 } // namespace
 
-void KarbenEditor::showSlotPreviews()
+void WindowCommands::showSlotPreviews()
 {
     // A model of their own: the loaded one, the title and the files stay.
     for (int index = 0; index < controls::kSlotCount; ++index) {
-        QAction* entry = m_mnuOpenFile.at(index);
+        QAction* entry = m_mnuOpenFile[static_cast<std::size_t>(index)];
         entry->setToolTip(previewText(ReadSavePreview(SlotFileName(index + 1), kPreviewSizeLimit)));
     }
 }

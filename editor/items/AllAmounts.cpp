@@ -3,10 +3,11 @@
 // row, as if it had been typed into each box.
 
 #include "editor/form/BoxText.h"
-#include "editor/KarbenEditor.h"
+#include "editor/items/ItemList.h"
 #include "editor/messages/Messages.h"
 
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,7 +60,7 @@ private:
 
 } // namespace
 
-void KarbenEditor::watchItemRowMenu(const ItemRowControls& controls)
+void ItemList::watchItemRowMenu(const ItemRowControls& controls)
 {
     auto* keys = new ItemRowMenuKeys(
         controls.list, [this](QWidget* row, const QPoint& globalPos) { showItemRowMenu(row, globalPos); });
@@ -68,7 +69,7 @@ void KarbenEditor::watchItemRowMenu(const ItemRowControls& controls)
     }
 }
 
-void KarbenEditor::showItemRowMenu(QWidget* row, const QPoint& globalPos)
+void ItemList::showItemRowMenu(QWidget* row, const QPoint& globalPos)
 {
     // The boxes keep their own entries (copy, paste) above ours.
     auto* box = qobject_cast<QLineEdit*>(row);
@@ -81,12 +82,12 @@ void KarbenEditor::showItemRowMenu(QWidget* row, const QPoint& globalPos)
     QAction* all = menu->addAction(QStringLiteral("모든 수량 바꾸기…"));
     all->setObjectName(QStringLiteral("mnuAllAmounts"));
     all->setEnabled(m_itemRows > 0);
-    connect(all, &QAction::triggered, this, &KarbenEditor::onAllAmountsClick);
+    connect(all, &QAction::triggered, this, &ItemList::onAllAmountsClick);
     // Not exec(): the menu must not hold up whoever opened it.
     menu->popup(globalPos);
 }
 
-void KarbenEditor::onAllAmountsClick()
+void ItemList::onAllAmountsClick()
 {
     if (m_itemRows <= 0 || !mayRunCommand()) {
         return;
@@ -102,13 +103,13 @@ void KarbenEditor::onAllAmountsClick()
     }
     const TextQuestion question{QStringLiteral("모든 아이템(%1줄)의 수량을 무엇으로 바꿀까요?").arg(m_itemRows),
                                 initial};
-    const std::optional<QString> text = askText(this, question);
+    const std::optional<QString> text = askText(m_frame2->window(), question);
     if (text) {
         applyAllAmounts(*text);
     }
 }
 
-void KarbenEditor::applyAllAmounts(const QString& text)
+void ItemList::applyAllAmounts(const QString& text)
 {
     // A typed quantity gives way to the new text; a picked item stays.
     for (auto& [row, edit] : m_itemEdits) {
@@ -117,7 +118,7 @@ void KarbenEditor::applyAllAmounts(const QString& text)
     m_allAmounts = text;
     m_allAmountsDiffering = rowsSavedOtherThan(text);
     showItemAmounts();
-    showTitle();
+    emit edited();
 }
 
 } // namespace karben

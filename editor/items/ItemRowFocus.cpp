@@ -6,7 +6,7 @@
 // viewport, which gives it back when the row is in view again.
 
 #include "editor/items/ItemIdList.h"
-#include "editor/KarbenEditor.h"
+#include "editor/items/ItemList.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -44,46 +44,52 @@ std::optional<ItemRowFocus> neighbour(const ItemRowFocus& at, bool next, int row
 
 } // namespace
 
-bool KarbenEditor::focusNextPrevChild(bool next)
+bool ItemList::tabFrom(QWidget* from, bool next)
 {
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-    QWidget* const from = focusWidget();
-    if (m_itemRows > 0 && m_frame2->isVisible() && from != nullptr) {
-        if (const std::optional<ItemRowFocus> at = from == m_picItemframe ? m_heldFocus : itemRowFocusOf(from)) {
-            if (const std::optional<ItemRowFocus> to = neighbour(*at, next, m_itemRows);
-                to && focusItemRow(*to, reason)) {
-                return true;
-            }
-            // Out of the list: on to the money box, or back to what stands
-            // before the list.
-            if (QWidget* const beyond = next ? tabStopFrom(m_text1, true) : tabStopFrom(m_vScroll1, false)) {
-                beyond->setFocus(reason);
-                return true;
-            }
-        } else if (from == (next ? tabStopFrom(m_vScroll1, false) : tabStopFrom(m_text1, true))) {
-            // Into the list: its first control from before it, its last from
-            // after it.
-            const ItemRowFocus to =
-                next ? ItemRowFocus{0, kTabParts.front()} : ItemRowFocus{m_itemRows - 1, kTabParts.back()};
-            if (focusItemRow(to, reason)) {
-                return true;
-            }
+    if (m_itemRows <= 0 || !m_frame2->isVisible() || from == nullptr) {
+        return false;
+    }
+    if (const std::optional<ItemRowFocus> at = from == m_picItemframe ? m_heldFocus : itemRowFocusOf(from)) {
+        if (const std::optional<ItemRowFocus> to = neighbour(*at, next, m_itemRows); to && focusItemRow(*to, reason)) {
+            return true;
+        }
+        // Out of the list: on to the window's first stop, or back to what
+        // stands before the list.
+        if (QWidget* const beyond = next ? tabStopFrom(m_stopAfter, true) : tabStopFrom(m_vScroll1, false)) {
+            beyond->setFocus(reason);
+            return true;
+        }
+    } else if (from == (next ? tabStopFrom(m_vScroll1, false) : tabStopFrom(m_stopAfter, true))) {
+        // Into the list: its first control from before it, its last from
+        // after it.
+        const ItemRowFocus to =
+            next ? ItemRowFocus{0, kTabParts.front()} : ItemRowFocus{m_itemRows - 1, kTabParts.back()};
+        if (focusItemRow(to, reason)) {
+            return true;
         }
     }
-    return QMainWindow::focusNextPrevChild(next);
+    return false;
 }
 
-bool KarbenEditor::eventFilter(QObject* watched, QEvent* event)
+bool ItemList::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && !m_restoringFocus) {
         if (const std::optional<ItemRowFocus> at = itemRowFocusOf(qobject_cast<QWidget*>(watched))) {
             scrollIntoView(*at);
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
-std::optional<ItemRowFocus> KarbenEditor::itemRowFocusOf(const QWidget* widget) const
+QWidget* ItemList::focusWidget() const
+{
+    // The window's: the control that has the focus, or will have it when
+    // the window is active again.
+    return m_frame2->window()->focusWidget();
+}
+
+std::optional<ItemRowFocus> ItemList::itemRowFocusOf(const QWidget* widget) const
 {
     for (const ItemRowControls& controls : m_itemPool) {
         if (controls.row < 0) {
@@ -98,13 +104,17 @@ std::optional<ItemRowFocus> KarbenEditor::itemRowFocusOf(const QWidget* widget) 
     return std::nullopt;
 }
 
-QWidget* KarbenEditor::tabStopFrom(QWidget* start, bool next) const
+QWidget* ItemList::tabStopFrom(QWidget* start, bool next) const
 {
     // As Qt's own Tab walks the focus chain, passing over the item rows.
+    const QWidget* const window = m_frame2->window();
     QWidget* widget = start;
+    if (widget == nullptr) {
+        return nullptr;
+    }
     do {
-        if (widget != this && widget->window() == this && (widget->focusPolicy() & Qt::TabFocus) &&
-            widget->isEnabled() && widget->isVisibleTo(this) && widget->focusProxy() == nullptr &&
+        if (widget != window && widget->window() == window && (widget->focusPolicy() & Qt::TabFocus) &&
+            widget->isEnabled() && widget->isVisibleTo(window) && widget->focusProxy() == nullptr &&
             !m_picItem->isAncestorOf(widget)) {
             return widget;
         }
@@ -113,7 +123,7 @@ QWidget* KarbenEditor::tabStopFrom(QWidget* start, bool next) const
     return nullptr;
 }
 
-bool KarbenEditor::focusItemRow(const ItemRowFocus& target, Qt::FocusReason reason)
+bool ItemList::focusItemRow(const ItemRowFocus& target, Qt::FocusReason reason)
 {
     scrollIntoView(target);
     const ItemRowControls* const controls = itemRowShowing(target.row);
@@ -124,7 +134,7 @@ bool KarbenEditor::focusItemRow(const ItemRowFocus& target, Qt::FocusReason reas
     return true;
 }
 
-void KarbenEditor::scrollIntoView(const ItemRowFocus& target)
+void ItemList::scrollIntoView(const ItemRowFocus& target)
 {
     const form::TwipsRect place = itemRowPlace(target.row, target.part);
     const long long top = static_cast<long long>(form::twipsRect(m_picItem).top) + place.top;
@@ -138,7 +148,7 @@ void KarbenEditor::scrollIntoView(const ItemRowFocus& target)
     m_vScroll1->setValue(static_cast<int>(std::clamp<long long>(value, 0, m_vScroll1->maximum())));
 }
 
-void KarbenEditor::moveFocusOutOfItemRow(const ItemRowControls& controls)
+void ItemList::moveFocusOutOfItemRow(const ItemRowControls& controls)
 {
     QWidget* const focused = focusWidget();
     if (focused == nullptr || (focused != controls.list && focused != controls.name && focused != controls.amount)) {
@@ -155,7 +165,7 @@ void KarbenEditor::moveFocusOutOfItemRow(const ItemRowControls& controls)
     }
 }
 
-void KarbenEditor::restoreHeldFocus(const ItemRowControls& controls)
+void ItemList::restoreHeldFocus(const ItemRowControls& controls)
 {
     if (!m_heldFocus || m_heldFocus->row != controls.row || focusWidget() != m_picItemframe) {
         return;

@@ -1,0 +1,92 @@
+#include "editor/commands/WindowCommands.h"
+
+#include "editor/commands/MenuEntryAccessible.h"
+#include "editor/form/DesignLayout.h"
+#include "editor/form/FormLayer.h"
+#include "editor/form/WindowStyle.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace karben {
+
+WindowCommands::WindowCommands(QMainWindow* window) : QObject(window)
+{
+    m_mnuOpen = window->menuBar()->addMenu(QStringLiteral("파일 열기"));
+    m_mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
+    for (int index = 0; index < controls::kSlotCount; ++index) {
+        QAction* entry = m_mnuOpen->addAction(QStringLiteral("%1번 세이브파일 열기").arg(index + 1));
+        // Ctrl+1 to Ctrl+6, shown beside the entries; the captions stay.
+        entry->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)));
+        entry->setObjectName(form::elementName(QStringLiteral("mnuOpenFile"), index));
+        m_mnuOpenFile[static_cast<std::size_t>(index)] = entry;
+        describeByToolTip(entry);
+        connect(entry, &QAction::triggered, this, [this, index] { emit slotChosen(index); });
+    }
+    // What each slot holds, read as the menu opens.
+    m_mnuOpen->setToolTipsVisible(true);
+    connect(m_mnuOpen, &QMenu::aboutToShow, this, &WindowCommands::showSlotPreviews);
+    // Saves kept anywhere, and another game folder for the six slots.
+    m_mnuOpen->addSeparator();
+    QAction* other = m_mnuOpen->addAction(QStringLiteral("다른 세이브 파일 열기…"));
+    other->setObjectName(QStringLiteral("mnuOpenOther"));
+    other->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(other, &QAction::triggered, this, &WindowCommands::openOtherChosen);
+    QAction* folder = m_mnuOpen->addAction(QStringLiteral("게임 폴더 바꾸기…"));
+    folder->setObjectName(QStringLiteral("mnuGameFolder"));
+    connect(folder, &QAction::triggered, this, &WindowCommands::gameFolderChosen);
+    // F10 opens the menu, as Alt does.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), window);
+    connect(menuKey, &QShortcut::activated, this,
+            [this, window] { window->menuBar()->setActiveAction(m_mnuOpen->menuAction()); });
+}
+
+void WindowCommands::addButtons(QWidget* client)
+{
+    const QFont large = form::gulimFont(design::kLargePoints, false);
+
+    m_command1 = new QPushButton(QStringLiteral("다시 읽기"), client);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setFont(large);
+    m_command1->setAutoDefault(false);
+    m_command1->setShortcut(QKeySequence(Qt::Key_F5));
+    form::setTwipsRect(m_command1, design::kRereadButton);
+    m_command1->hide();
+    connect(m_command1, &QPushButton::clicked, this, &WindowCommands::rereadClicked);
+
+    m_command2 = new QPushButton(QStringLiteral("저장"), client);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setFont(form::gulimFont(design::kLargePoints, true));
+    m_command2->setAutoDefault(false);
+    // A coloured button: the classic raised face in its own colour, with its
+    // bold font. Native styles ignore a button's palette, so it is drawn by
+    // the classic style on every platform.
+    auto* classic = new WindowStyle(QStringLiteral("Windows"));
+    classic->setParent(m_command2);
+    m_command2->setStyle(classic);
+    QPalette face = m_command2->palette();
+    face.setColor(QPalette::Button, QColor(255, 192, 192));
+    m_command2->setPalette(face);
+    m_command2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    form::setTwipsRect(m_command2, design::kSaveButton);
+    m_command2->hide();
+    connect(m_command2, &QPushButton::clicked, this, &WindowCommands::saveClicked);
+}
+
+void WindowCommands::showButtons()
+{
+    m_command1->show();
+    m_command2->show();
+}
+
+std::vector<QWidget*> WindowCommands::tabStops() const
+{
+    return {m_command1, m_command2};
+}
+
+} // namespace karben

@@ -1,10 +1,5 @@
 #include "editor/KarbenEditor.h"
 
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QStringListModel>
 
 namespace karben {
 

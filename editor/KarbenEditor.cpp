@@ -1,6 +1,5 @@
 #include "editor/KarbenEditor.h"
 
-
 namespace karben {
 
 namespace {

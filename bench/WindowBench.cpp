@@ -9,6 +9,7 @@
 
 #include "editor/KarbenEditor.h"
 #include "editor/form/FormLayer.h"
+#include "editor/items/ItemRowPool.h"
 #include "editor/messages/Messages.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"

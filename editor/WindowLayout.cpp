@@ -8,6 +8,7 @@
 #include "editor/characters/MoneyBox.h"
 #include "editor/commands/WindowCommands.h"
 #include "editor/form/DesignLayout.h"
+#include "editor/form/FormControls.h"
 #include "editor/form/WindowStyle.h"
 #include "editor/items/ItemList.h"
 
@@ -71,9 +72,7 @@ void KarbenEditor::setDesignTabOrder()
         append(panel->tabStops());
     }
     append(m_items->tabStops());
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        setTabOrder(order[k - 1], order[k]);
-    }
+    form::chainTabOrder(order);
     // After the last item row Tab goes round to the money box.
     m_items->setStopAfterList(m_money->tabStop());
 }

@@ -24,4 +24,11 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsRect& re
     return box;
 }
 
+void chainTabOrder(const std::vector<QWidget*>& order)
+{
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        QWidget::setTabOrder(order[k - 1], order[k]);
+    }
+}
+
 } // namespace karben::form

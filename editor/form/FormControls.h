@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -18,5 +20,8 @@ namespace karben::form {
 // A box without a length limit: Qt's default of 32,767 cuts a longer paste
 // silently.
 [[nodiscard]] QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsRect& rect);
+
+// Tab goes from each control to the next, in this order.
+void chainTabOrder(const std::vector<QWidget*>& order);
 
 } // namespace karben::form

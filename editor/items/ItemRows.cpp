@@ -3,6 +3,7 @@
 // what the user changes is kept by row and collected on each save.
 
 #include "editor/form/BoxText.h"
+#include "editor/form/FormControls.h"
 #include "editor/items/ItemIdList.h"
 #include "editor/items/ItemList.h"
 
@@ -248,9 +249,7 @@ void ItemList::addPoolRow()
         // Only row 0 stands in the layout; the others wait hidden, each
         // after the one before in the focus chain.
         const ItemRowControls& before = m_itemPool.back();
-        QWidget::setTabOrder(before.amount, controls.list);
-        QWidget::setTabOrder(controls.list, controls.name);
-        QWidget::setTabOrder(controls.name, controls.amount);
+        form::chainTabOrder({before.amount, controls.list, controls.name, controls.amount});
         for (int part = 0; part < kItemRowParts; ++part) {
             controls.part(static_cast<ItemRowPart>(part))->hide();
         }

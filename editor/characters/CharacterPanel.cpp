@@ -22,7 +22,8 @@ int shownCharacters(const SaveGame& game, int panels)
     return std::clamp<int>(game.CharacterCount, 0, std::min(panels, static_cast<int>(game.Characters.size())));
 }
 
-CharacterPanel::CharacterPanel(int panel, QWidget* client) : QObject(client), m_panel(panel)
+// Owned by the window, so it outlives its controls.
+CharacterPanel::CharacterPanel(int panel, QWidget* client) : QObject(client->window()), m_panel(panel)
 {
     m_frame = new QGroupBox(QStringLiteral("캐릭터 1"), client);
     m_frame->setObjectName(form::elementName(QStringLiteral("Frame1"), panel));

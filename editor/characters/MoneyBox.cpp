@@ -10,7 +10,8 @@
 
 namespace karben {
 
-MoneyBox::MoneyBox(QWidget* client) : QObject(client)
+// Owned by the window, so it outlives its controls.
+MoneyBox::MoneyBox(QWidget* client) : QObject(client->window())
 {
     const QFont large = form::gulimFont(design::kLargePoints, false);
 

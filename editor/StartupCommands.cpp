@@ -6,6 +6,7 @@
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"
 #include "fileio/FileExists.h"
+#include "fileio/Journal.h"
 #include "savedata/SaveFile.h"
 #include "textconv/NumberText.h"
 
@@ -40,6 +41,10 @@ std::string KarbenEditor::SlotFileName(int slot)
 bool KarbenEditor::runLoad()
 {
     warnIfNoHangulFont();
+    // A save killed last time is undone before anything is read.
+    for (const std::string& notice : RestoreUnfinishedSaves()) {
+        showMessage(this, fromCore(notice));
+    }
     if (!FileExists(kItemTableName)) {
         showMessage(this, QStringLiteral("data\\item.itm not found!!"));
         return false;
@@ -119,7 +124,11 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
 {
     // A refused read leaves the model as it was, so the window stays on the
     // previous file: rows, panels, title and CurrentFile alike.
-    if (const Status read = ReadSaveStep(file, m_saveGame, m_previousItemCount); !read) {
+    const ReadStepResult read = ReadSaveStep(file, m_saveGame, m_previousItemCount);
+    if (!read.notice.empty()) {
+        showMessage(this, fromCore(read.notice));
+    }
+    if (!read) {
         showMessage(this, fromCore(read.message));
         return;
     }
@@ -197,6 +206,9 @@ bool KarbenEditor::WriteSaveFile()
     if (!written) {
         showMessage(this, fromCore(written.message));
         return false;
+    }
+    if (!written.notice.empty()) {
+        showMessage(this, fromCore(written.notice));
     }
     m_saveGame = std::move(collected);
     // The boxes keep what was typed, and that is now what is saved.

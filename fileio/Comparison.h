@@ -41,6 +41,9 @@ public:
     void compare(std::span<const std::uint8_t> chunk);
     // After the last chunk: a file that ended before the layout is another shape.
     [[nodiscard]] OnDisk verdict() const;
+    // Another shape only because the file ends before the layout: every count
+    // it still holds is the loaded one.
+    [[nodiscard]] bool cutShort() const { return !m_otherShape && m_offset < m_loaded.size; }
 
 private:
     void checkShapeFields(std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> loaded);

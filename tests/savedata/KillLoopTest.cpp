@@ -4,6 +4,8 @@
 
 #include "savedata/SaveFile.h"
 
+#include "fileio/FileWrite.h"
+
 #include "support/SaveBytes.h"
 #include "support/StateFolder.h"
 #include "support/TempGameDir.h"
@@ -41,10 +43,15 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-Bytes ReadAll(const char* file)
+// Into a buffer kept from call to call: 64 MB at a time.
+const Bytes& ReadAll(const char* file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    static Bytes bytes;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    bytes.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void WriteAll(const char* file, const Bytes& bytes)
@@ -122,11 +129,11 @@ TEST_P(KillLoopTest, LeavesTheOldOrTheNewBytes)
     for (int k = 0; k < kills; ++k) {
         (void)SaveInChild(isNew ? oldGame : newGame, isNew ? newGame : oldGame,
                           std::chrono::microseconds(delay(random)));
-        // The next start: the read step puts back what a killed save left.
-        SaveGame reread;
-        std::int32_t previousItemCount = 0;
-        (void)ReadSaveStep("Save.001", reread, previousItemCount);
-        const Bytes now = ReadAll("Save.001");
+        // What the read step does first at the next start: put back what a
+        // killed save left.
+        std::string notice;
+        EXPECT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        const Bytes& now = ReadAll("Save.001");
         if (now == oldBytes) {
             ++holdsOld;
             isNew = false;

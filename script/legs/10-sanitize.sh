@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$KARBEN_ROOT"
 
-ensure_packages "${KARBEN_BASE_PACKAGES[@]}"
+ensure_packages "${KARBEN_BASE_PACKAGES[@]}" "${KARBEN_TEST_PACKAGES[@]}"
 
 start=$SECONDS
 echo "-- Build (build/asan)"

@@ -35,6 +35,10 @@ KARBEN_BASE_PACKAGES=(
     desktop-file-utils appstream dpkg-dev file
 )
 
+# What the tests add: a FAT disk through FUSE, a file system without hard
+# links (the save test skips it where FUSE is missing).
+KARBEN_TEST_PACKAGES=(fusefat dosfstools)
+
 # Another apt or dpkg (an unattended upgrade, a second leg) is waited for,
 # up to ten minutes, instead of failing on its lock.
 KARBEN_APT_WAIT=(-o DPkg::Lock::Timeout=600)

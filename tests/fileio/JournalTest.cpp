@@ -8,7 +8,6 @@
 #include "fileio/FileWrite.h"
 
 #include "support/ChildProcess.h"
-#include "support/FileSizeLimit.h"
 #include "support/SaveBytes.h"
 #include "support/StateFolder.h"
 #include "support/TempGameDir.h"
@@ -16,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #ifdef __linux__
+
+#include "support/FileSizeLimit.h"
 
 #include <csignal>
 #include <cstdio>

@@ -14,7 +14,7 @@
 namespace karben {
 
 // Fills `out` with the bytes from `offset` on. Asked in order from offset 0,
-// and from 0 again for a second pass.
+// then, for a second pass, in increasing order from wherever it starts.
 using ByteMaker = std::function<void(std::uint64_t offset, std::span<std::uint8_t> out)>;
 
 // What the file held when it was loaded.

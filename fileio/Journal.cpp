@@ -232,6 +232,21 @@ bool holdsTheNewBytes(const fs::path& journal, os::File& target)
     return read == Read::Whole && now.value() == reader.newSum();
 }
 
+// Locks a journal just created; EAGAIN when the name no longer leads to it.
+int lockedUnderItsName(os::File& file, const fs::path& path)
+{
+    os::FileId mine;
+    os::FileId named;
+    int error = file.tryLock();
+    if (error == 0) {
+        error = file.identity(mine);
+    }
+    if (error == 0 && (os::IdentityOfPath(path, named) != 0 || !(named == mine))) {
+        error = EAGAIN;
+    }
+    return error;
+}
+
 // Held while a journal is looked at and removed: a save still running holds
 // it, and its journal is left alone.
 bool lockJournal(const fs::path& journal, os::File& lock)
@@ -339,30 +354,26 @@ Status SaveJournal::begin()
         return failed(ec.value());
     }
     m_path = journalPathFor(folder, m_id);
-    if (const int error = m_file.createNew(m_path); error != 0) {
+    // Locked while the save runs: a restore in another instance leaves it
+    // alone. One that came between the create and the lock took the empty
+    // journal for a damaged one and removed it: made again then.
+    int error = EAGAIN;
+    for (int attempt = 0; attempt < 3 && error == EAGAIN; ++attempt) {
+        error = m_file.createNew(m_path);
         if (error == EEXIST) {
             m_path.clear();
             return Status::failure(m_gameName + " " + kCannotSave +
                                    ": 끝나지 않은 다른 저장의 되돌리기 기록이 남아 있습니다. '다시 읽기'로 다시 "
                                    "불러온 뒤 저장해 주세요.");
         }
-        m_path.clear();
-        return failed(error);
-    }
-    // Locked while the save runs: a restore in another instance leaves it
-    // alone. One that took the name between the create and the lock has it
-    // no longer.
-    os::FileId mine;
-    os::FileId named;
-    int error = m_file.tryLock();
-    if (error == 0) {
-        error = m_file.identity(mine);
-    }
-    if (error == 0 && (os::IdentityOfPath(m_path, named) != 0 || !(named == mine))) {
-        error = EAGAIN;
+        if (error == 0) {
+            error = lockedUnderItsName(m_file, m_path);
+        }
+        if (error != 0) {
+            (void)m_file.close();
+        }
     }
     if (error != 0) {
-        (void)m_file.close();
         m_path.clear();
         return failed(error);
     }

@@ -155,8 +155,8 @@ TEST_P(KillLoopTest, LeavesTheOldOrTheNewBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, KillLoopTest,
-                         ::testing::Values(KillCase{"OneMegabyte", 131'000, 300, 60},
-                                           KillCase{"SixtyFourMegabytes", 8'388'000, 100, 16}),
+                         ::testing::Values(KillCase{"OneMegabyte", 131'000, 300, 150},
+                                           KillCase{"SixtyFourMegabytes", 8'388'000, 100, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -455,8 +455,15 @@ void SaveJournal::remove()
     if (m_path.empty()) {
         return;
     }
+#ifdef _WIN32
+    // Windows removes no open file.
     (void)m_file.close();
     os::RemoveQuietly(m_path);
+#else
+    // Gone before the lock is: no restore can take it up afterwards.
+    os::RemoveQuietly(m_path);
+    (void)m_file.close();
+#endif
     m_path.clear();
     m_committed = false;
 }

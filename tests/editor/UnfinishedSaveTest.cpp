@@ -1,5 +1,6 @@
 // A save killed part-way in an earlier run: the window puts the old bytes
-// back before it loads the slot, or at start, and says so.
+// back before it loads the slot, or at start, and says so. And a file cut
+// short between the question before writing over it and its answer.
 
 #include "EditorTest.h"
 
@@ -80,6 +81,45 @@ TEST_F(UnfinishedSaveTest, AtStartTheFileIsPutBackAndTheWindowSaysSo)
                                                          "부분을 되돌려서, 파일은 저장하기 전의 내용 그대로입니다.")))
         << messages[0].text.toStdString();
     EXPECT_EQ(readSave(1), m_built.bytes);
+}
+
+// The game saved over the file, and while "덮어쓸까요?" is open the file is
+// cut to nothing or cut short: 예 then writes nothing and says what the file
+// is now, and the edits and the "*" stay.
+TEST_F(UnfinishedSaveTest, AFileCutWhileTheQuestionIsOpenIsNamedAsCut)
+{
+    struct Cut {
+        std::size_t keep;
+        QString says;
+    };
+    for (const Cut& cut : {Cut{0, QStringLiteral("지금은 비어 있습니다: 0바이트")},
+                           Cut{200, QStringLiteral("지금은 200바이트로 짧아졌습니다")}}) {
+        writeSave(1, m_built.bytes);
+        startEditor();
+        openSlot(1);
+        (void)takeMessages();
+        typeInto(QStringLiteral("Text1"), QStringLiteral("77"));
+        const QString edited = title();
+        Bytes theirs = m_built.bytes;
+        theirs[3] ^= 1;
+        writeSave(1, theirs);
+        const Bytes cutFile(theirs.begin(), theirs.begin() + static_cast<std::ptrdiff_t>(cut.keep));
+        const QuestionSink previous = setQuestionSink([&](QWidget*, const Question&) {
+            writeSave(1, cutFile);
+            return Answer::Yes;
+        });
+        clickSave();
+        setQuestionSink(previous);
+        const std::vector<CaughtMessage> messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.contains(cut.says)) << messages[0].text.toStdString();
+        EXPECT_FALSE(messages[0].text.contains(QStringLiteral("아이템이나 캐릭터의 수")))
+            << messages[0].text.toStdString();
+        EXPECT_EQ(readSave(1), cutFile);
+        EXPECT_EQ(title(), edited);
+        EXPECT_TRUE(title().endsWith(QLatin1Char('*')));
+        EXPECT_EQ(box(QStringLiteral("Text1"))->text(), QStringLiteral("77"));
+    }
 }
 
 } // namespace

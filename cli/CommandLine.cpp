@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Help.h"
+#include "fileio/Journal.h"
 
 #include <map>
 
@@ -51,6 +52,11 @@ int RunCommandLine(const std::vector<std::string>& arguments, Io io, const std::
     const auto found = commands.find(line.command);
     if (found == commands.end()) {
         return UsageError(io, "알 수 없는 명령입니다 / unknown command: " + line.command);
+    }
+    // A save killed last time (by the window or by this program) gets its
+    // old bytes back before anything is read, as at the window's start.
+    for (const std::string& notice : RestoreUnfinishedSaves()) {
+        io.err << notice << '\n';
     }
     return found->second(line, io);
 }

@@ -1,6 +1,7 @@
 #include "cli/LoadedSave.h"
 
 #include "fileio/FileRead.h"
+#include "fileio/FileWrite.h"
 #include "fileio/GamePath.h"
 
 #include <filesystem>
@@ -26,6 +27,12 @@ Status LoadSave(const std::string& argument, LoadedSave& save)
 {
     save.name = argument;
     save.path = AbsolutePath(argument);
+    // What a killed save left is dealt with first, as the window's read step
+    // does; a file whose old bytes could not be put back is not read.
+    std::string notice;
+    if (const Status recovered = RecoverFromUnfinishedSave(save.path, notice); !recovered) {
+        return WithKind(recovered, StatusKind::CannotWrite);
+    }
     ReadResult read = ReadFilePrefix(save.path, kMaxFileSize);
     if (!read.status) {
         return WithKind(read.status, StatusKind::CannotRead);

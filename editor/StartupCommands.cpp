@@ -15,6 +15,7 @@
 #include "editor/messages/Messages.h"
 #include "editor/messages/Particles.h"
 #include "fileio/FileExists.h"
+#include "fileio/Journal.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"
@@ -40,6 +41,10 @@ QString fromCore(const std::string& text)
 bool KarbenEditor::runLoad()
 {
     warnIfNoHangulFont();
+    // A save killed last time is undone before anything is read.
+    for (const std::string& notice : RestoreUnfinishedSaves()) {
+        showMessage(this, fromCore(notice));
+    }
     if (!FileExists(kItemTableName) && !enterGameFolder()) {
         return false;
     }
@@ -148,7 +153,11 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     }
     // A refused read leaves the model as it was, so the window stays on the
     // previous file: rows, panels, title and CurrentFile alike.
-    if (const Status read = ReadSaveStep(file, m_saveGame, m_previousItemCount); !read) {
+    const ReadStepResult read = ReadSaveStep(file, m_saveGame, m_previousItemCount);
+    if (!read.notice.empty()) {
+        showMessage(this, fromCore(read.notice));
+    }
+    if (!read) {
         showMessage(this, fromCore(read.message));
         return;
     }
@@ -252,6 +261,9 @@ bool KarbenEditor::WriteSaveFile()
     if (!written) {
         showMessage(this, fromCore(written.message));
         return false;
+    }
+    if (!written.notice.empty()) {
+        showMessage(this, fromCore(written.notice));
     }
     m_saveGame = std::move(collected);
     ++m_modelChanges;

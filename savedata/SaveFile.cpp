@@ -47,26 +47,36 @@ WriteStepResult refused(std::string text, StatusKind kind, bool overwritable = f
 
 WriteStepResult writeFailed(const Status& status)
 {
-    return {WithKind(status, StatusKind::CannotWrite)};
+    WriteStepResult result;
+    static_cast<Status&>(result) = WithKind(status, StatusKind::CannotWrite);
+    return result;
 }
 
 } // namespace
 
-Status ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32_t& previousItemCount)
+ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32_t& previousItemCount)
 {
+    ReadStepResult result;
+    if (Status recovered = RecoverFromUnfinishedSave(currentFile, result.notice); !recovered) {
+        // The old bytes could not be put back.
+        static_cast<Status&>(result) = WithKind(std::move(recovered), StatusKind::CannotWrite);
+        return result;
+    }
     Status opened;
     FileReader file = FileReader::open(currentFile, opened);
     if (!opened) {
-        return WithKind(std::move(opened), StatusKind::CannotRead);
+        static_cast<Status&>(result) = WithKind(std::move(opened), StatusKind::CannotRead);
+        return result;
     }
     // Parsed into a new model; the current one is replaced only on success.
     ParseResult parsed = parseFile(file, currentFile);
     if (!parsed.status) {
-        return parsed.status;
+        static_cast<Status&>(result) = std::move(parsed.status);
+        return result;
     }
     previousItemCount = saveGame.ItemCount;
     saveGame = std::move(parsed.game);
-    return Status::success();
+    return result;
 }
 
 WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
@@ -82,10 +92,20 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
                                ifChanged == IfChangedOnDisk::Overwrite};
     const WriteResult written = WriteFileInPlace(currentFile, request);
     if (written.status) {
-        return {written.status};
+        WriteStepResult done;
+        done.notice = written.notice;
+        return done;
     }
     const StatusKind changed = StatusKind::ChangedOnDisk;
     // Writing the old layout over a file of another shape would corrupt it.
+    if (written.found == OnDisk::OtherShape && written.cutShort) {
+        const std::string now = written.foundSize == 0 ? "지금은 비어 있습니다: 0바이트"
+                                                       : "지금은 " + std::to_string(written.foundSize) +
+                "바이트로 짧아졌습니다. 저장할 내용은 " + std::to_string(request.size) + "바이트입니다";
+        return refused(name + " 파일이 불러온 뒤에 바뀌었습니다(" + now +
+                           "). 덮어쓰지 않았습니다. '다시 읽기'로 다시 불러온 뒤 저장해 주세요.",
+                       changed);
+    }
     if (written.found == OnDisk::OtherShape) {
         return refused(name +
                            " 파일이 불러온 뒤에 바뀌었습니다(아이템이나 캐릭터의 수가 다릅니다). "

@@ -33,12 +33,15 @@ KARBEN_RUN_PACKAGES=(
 )
 
 # What the tests add: GoogleTest, the code style's clang-format, the
-# checkers of the installed desktop entry and metainfo, and what CPack needs
-# for a Debian package (with help2man for its manual page).
+# checkers of the installed desktop entry and metainfo, what CPack needs for
+# a Debian package (with help2man for its manual page), and a FAT disk
+# through FUSE, a file system without hard links (the save test skips it
+# where FUSE is missing).
 KARBEN_TEST_PACKAGES=(
     "${KARBEN_RUN_PACKAGES[@]}"
     libgtest-dev clang-format-14
     desktop-file-utils appstream dpkg-dev file help2man
+    fusefat dosfstools
 )
 
 # Another apt or dpkg (an unattended upgrade, a second leg) is waited for,

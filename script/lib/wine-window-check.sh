@@ -6,9 +6,10 @@
 # Windows path of slot 2 of a demo game folder made by
 # BUILD/make_demo_game.exe, as the Explorer does for a save dropped onto the
 # program. It waits for the window titled with that save, opens slot 1 of the
-# same folder from the menu, presses "저장" without editing anything, and
-# checks that the save was written and holds the same bytes as before, then
-# checks the frame (BUILD/window_frame_check.exe). GRAB (the host's
+# same folder from the menu, presses "저장" without editing anything (the file
+# must stay as it was), then deletes Save.001 and presses "저장" again (it must
+# come back with the same bytes as before), then checks the frame
+# (BUILD/window_frame_check.exe). GRAB (the host's
 # tools/grab_display) saves a picture of the window as
 # BUILD/real-window/editor-wine.png, whose path is printed.
 set -euo pipefail
@@ -99,15 +100,21 @@ sleep 0.5
 xdotool key Down Return
 wait_for 20 window_named "$title \\[Save.001\\]" || fail "slot 1 did not open (title: $(xdotool getwindowname "$window"))"
 
-# "저장" with nothing edited: the file is written again, byte for byte.
-mtime() { stat -c %.9Y "$game/Save.001"; }
-before=$(mtime)
-written() { [ "$(mtime)" != "$before" ]; }
-xdotool mousemove --window "$window" "$save_x" $((menu_height + save_y)) click 1
-wait_for 20 written || fail "\"저장\" wrote nothing within 20 s"
+# "저장" with nothing edited: only bytes that differ are written, so the
+# file stays as it was, and no message comes.
+message_box() { [ -n "$(xdotool search --onlyvisible --name "^카르벤 에디터\$" 2>/dev/null | head -n 1)" ]; }
+save_button() { xdotool mousemove --window "$window" "$save_x" $((menu_height + save_y)) click 1; }
+save_button
+! wait_for 3 message_box || fail "the save without edits gave a message"
 cmp "$work/Save.001.before" "$game/Save.001" || fail "the save without edits changed Save.001"
 window_named "$title \\[Save.001\\]" || fail "the window went away or changed its title"
-echo "-- Real window: started elsewhere with Save.002's Windows path, slot 1 opened and saved without edits, Save.001 byte for byte the same"
+# Deleted after the load: "저장" makes it again under its name, whole.
+rm "$game/Save.001"
+save_button
+wait_for 20 test -e "$game/Save.001" || fail "\"저장\" did not make the deleted Save.001 again within 20 s"
+! message_box || fail "the save of the deleted file gave a message"
+cmp "$work/Save.001.before" "$game/Save.001" || fail "the save made Save.001 with other bytes"
+echo "-- Real window: started elsewhere with Save.002's Windows path, slot 1 opened and saved without edits (Save.001 unchanged), deleted and saved again (byte for byte the same)"
 
 QT_QPA_PLATFORM=xcb "$grab" "$shot" 10 "$window" 2>"$work/grab.log" || fail "no screenshot: $(cat "$work/grab.log")"
 echo "-- Screenshot of the editor under Wine: $shot"

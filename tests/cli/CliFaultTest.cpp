@@ -3,12 +3,16 @@
 
 #include "CliRun.h"
 #include "CliSaves.h"
+#include "fileio/FileWrite.h"
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempGameDir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 namespace karben::test {
@@ -96,6 +100,39 @@ TEST_F(CliFaultTest, TheProgramAnswersAsItsFunctionsDo)
     const CliRun set = RunProgram({"set", file().string(), "/money=8", "--in-place"});
     EXPECT_EQ(set.code, 0) << set.err;
     EXPECT_EQ(GetInt32(ReadAll(file()), 97), 8);
+}
+
+// A save killed part-way (by the window or by this program) is put back
+// before the command reads the file, and the command says so.
+TEST_F(CliFaultTest, AKilledSaveIsPutBackBeforeTheCommandReads)
+{
+    const Bytes loaded = SmallSave();
+    Bytes fresh = loaded;
+    PutInt32(fresh, 97, 12345);
+    fresh.back() ^= 0x5A; // a second range, far from the first
+    const ChildEnd end = RunInChild([&] {
+        auto calls = std::make_shared<int>(0);
+        const ByteMaker maker = [&, calls](std::uint64_t offset, std::span<std::uint8_t> out) {
+            // The comparison asks first; the write pass dies after its first range.
+            if (++*calls > 2) {
+                std::raise(SIGKILL);
+            }
+            std::memcpy(out.data(), fresh.data() + offset, out.size());
+        };
+        const ByteMaker old = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
+            std::memcpy(out.data(), loaded.data() + offset, out.size());
+        };
+        const WriteResult result = WriteFileInPlace(file().string(), {fresh.size(), maker, {loaded.size(), old, {}}});
+        return "not killed: " + result.status.message;
+    });
+    ASSERT_EQ(end.signal, SIGKILL) << end.report;
+    ASSERT_NE(ReadAll(file()), loaded);
+
+    const CliRun run = RunCli({"get", "a.sav", "/money"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, std::to_string(GetInt32(loaded, 97)) + "\n");
+    EXPECT_NE(run.err.find("지난번 저장이 끝나지 않았습니다"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(file()), loaded);
 }
 
 } // namespace

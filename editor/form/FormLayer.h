@@ -1,16 +1,14 @@
 #pragma once
 
 // A thin layer over Qt Widgets for a form laid out in twips: each control keeps
-// its rectangle in twips, and control arrays are addressed by index with gaps.
+// its rectangle in twips, and the elements of a control array are named by
+// their index (gaps allowed), as each part makes them.
 
 #include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
 #include <QWidget>
-
-#include <map>
-#include <utility>
 
 class QLabel;
 
@@ -60,35 +58,5 @@ void installFontSubstitutes();
 
 // A filled background that every style draws.
 void setBackground(QWidget* widget, const QColor& colour);
-
-// Control array: elements by index, gaps allowed.
-template <class Control>
-class ControlArray {
-public:
-    explicit ControlArray(QString name) : m_name(std::move(name)) {}
-
-    [[nodiscard]] const QString& name() const { return m_name; }
-
-    // The element, or nullptr where the index has none.
-    [[nodiscard]] Control* at(int index) const
-    {
-        const auto found = m_elements.find(index);
-        return found == m_elements.end() ? nullptr : found->second;
-    }
-    [[nodiscard]] bool contains(int index) const { return m_elements.contains(index); }
-    [[nodiscard]] int size() const { return static_cast<int>(m_elements.size()); }
-
-    // Takes a control made at design time.
-    Control* add(int index, Control* control)
-    {
-        control->setObjectName(elementName(m_name, index));
-        m_elements[index] = control;
-        return control;
-    }
-
-private:
-    QString m_name;
-    std::map<int, Control*> m_elements;
-};
 
 } // namespace karben::form

@@ -1,5 +1,7 @@
 #include "fileio/OsFile.h"
 
+#include "fileio/OsSeam.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -50,14 +52,14 @@ FileKind kindOf(const StatBuffer& st)
 
 int openWith(const fs::path& path, int flags, int& fd)
 {
-    fd = _wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    fd = sys::wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
         return 0;
     }
     const int error = lastError();
     // Windows answers "access denied" for a folder: say what stands there.
     if (error == EACCES) {
-        const DWORD attributes = GetFileAttributesW(path.c_str());
+        const DWORD attributes = sys::getFileAttributes(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             return EISDIR;
         }
@@ -67,12 +69,12 @@ int openWith(const fs::path& path, int flags, int& fd)
 
 long long readSome(int fd, void* buffer, std::size_t n)
 {
-    return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+    return sys::read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
 }
 
 long long writeSome(int fd, const void* buffer, std::size_t n)
 {
-    return _write(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+    return sys::write(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
 }
 
 int errnoOfWin32(DWORD code)
@@ -126,24 +128,24 @@ FileKind kindOf(const StatBuffer& st)
 // forever, and a terminal must not become ours. Blocking again afterwards.
 int openWith(const fs::path& path, int flags, int& fd)
 {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    fd = sys::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
         return lastError();
     }
-    if (const int status = ::fcntl(fd, F_GETFL); status != -1) {
-        (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    if (const int status = sys::fcntl(fd, F_GETFL); status != -1) {
+        (void)sys::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
     return 0;
 }
 
 long long readSome(int fd, void* buffer, std::size_t n)
 {
-    return ::read(fd, buffer, n);
+    return sys::read(fd, buffer, n);
 }
 
 long long writeSome(int fd, const void* buffer, std::size_t n)
 {
-    return ::write(fd, buffer, n);
+    return sys::write(fd, buffer, n);
 }
 
 #endif
@@ -168,15 +170,15 @@ int StatPath(const fs::path& path, FileInfo& info)
 {
     StatBuffer st{};
 #ifdef _WIN32
-    if (_wstat64(path.c_str(), &st) != 0) {
+    if (sys::wstat64(path.c_str(), &st) != 0) {
         return lastError();
     }
     info = infoOf(st);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = sys::getFileAttributes(path.c_str());
     info.readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 #else
-    if (::stat(path.c_str(), &st) != 0) {
+    if (sys::stat(path.c_str(), &st) != 0) {
         return lastError();
     }
     info = infoOf(st);
@@ -229,11 +231,11 @@ int File::info(FileInfo& out) const
 {
     StatBuffer st{};
 #ifdef _WIN32
-    if (_fstat64(m_fd, &st) != 0) {
+    if (sys::fstat64(m_fd, &st) != 0) {
         return lastError();
     }
 #else
-    if (::fstat(m_fd, &st) != 0) {
+    if (sys::fstat(m_fd, &st) != 0) {
         return lastError();
     }
 #endif
@@ -284,9 +286,9 @@ int File::write(std::span<const std::uint8_t> bytes, std::size_t& done)
 int File::seekTo(std::uint64_t offset)
 {
 #ifdef _WIN32
-    const bool moved = _lseeki64(m_fd, static_cast<long long>(offset), SEEK_SET) == static_cast<long long>(offset);
+    const bool moved = sys::lseeki64(m_fd, static_cast<long long>(offset), SEEK_SET) == static_cast<long long>(offset);
 #else
-    const bool moved = ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    const bool moved = sys::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 #endif
     return moved ? 0 : lastError();
 }
@@ -294,9 +296,9 @@ int File::seekTo(std::uint64_t offset)
 int File::flushToDisk()
 {
 #ifdef _WIN32
-    return _commit(m_fd) == 0 ? 0 : lastError();
+    return sys::commit(m_fd) == 0 ? 0 : lastError();
 #else
-    return ::fsync(m_fd) == 0 ? 0 : lastError();
+    return sys::fsync(m_fd) == 0 ? 0 : lastError();
 #endif
 }
 
@@ -306,9 +308,9 @@ int File::close()
         return 0;
     }
 #ifdef _WIN32
-    const int result = _close(std::exchange(m_fd, -1));
+    const int result = sys::close(std::exchange(m_fd, -1));
 #else
-    const int result = ::close(std::exchange(m_fd, -1));
+    const int result = sys::close(std::exchange(m_fd, -1));
 #endif
     return result == 0 ? 0 : lastError();
 }
@@ -323,11 +325,11 @@ std::vector<ByteRange> File::holesBefore(std::uint64_t end) const
     while (at < limit) {
         // Past the last data SEEK_HOLE gives the end of the file; EINVAL
         // where the file system cannot tell: no holes either way.
-        const off_t hole = ::lseek(m_fd, at, SEEK_HOLE);
+        const off_t hole = sys::lseek(m_fd, at, SEEK_HOLE);
         if (hole < 0 || hole >= limit) {
             break;
         }
-        const off_t data = ::lseek(m_fd, hole, SEEK_DATA);
+        const off_t data = sys::lseek(m_fd, hole, SEEK_DATA);
         const off_t holeEnd = data < 0 ? limit : std::min(data, limit);
         holes.push_back({static_cast<std::uint64_t>(hole), static_cast<std::uint64_t>(holeEnd - hole)});
         at = holeEnd;
@@ -337,15 +339,16 @@ std::vector<ByteRange> File::holesBefore(std::uint64_t end) const
 
 int File::reserve(const ByteRange& range)
 {
-    const int result =
-        ::fallocate(m_fd, 0, static_cast<off_t>(range.offset), static_cast<off_t>(range.length)) == 0 ? 0 : lastError();
+    const int result = sys::fallocate(m_fd, 0, static_cast<off_t>(range.offset), static_cast<off_t>(range.length)) == 0
+        ? 0
+        : lastError();
     return result == EOPNOTSUPP ? ENOTSUP : result;
 }
 
 int File::punchHole(const ByteRange& range)
 {
-    const int result = ::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
-                                   static_cast<off_t>(range.length)) == 0
+    const int result = sys::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                      static_cast<off_t>(range.offset), static_cast<off_t>(range.length)) == 0
         ? 0
         : lastError();
     return result == EOPNOTSUPP ? ENOTSUP : result;
@@ -374,13 +377,13 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
 {
 #ifdef _WIN32
     // Without MOVEFILE_REPLACE_EXISTING an existing target is an error.
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (sys::moveFileEx(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
         return 0;
     }
     return errnoOfWin32(GetLastError());
 #else
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    if (sys::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
@@ -388,10 +391,10 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
     }
 #endif
     // A file system without the flag: a hard link fails when `to` exists.
-    if (::link(from.c_str(), to.c_str()) != 0) {
+    if (sys::link(from.c_str(), to.c_str()) != 0) {
         return lastError();
     }
-    (void)::unlink(from.c_str());
+    (void)sys::unlink(from.c_str());
     return 0;
 #endif
 }
@@ -402,12 +405,12 @@ int SyncFolder(const fs::path& folder)
     (void)folder;
     return 0;
 #else
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = sys::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return lastError();
     }
-    int result = ::fsync(fd) == 0 ? 0 : lastError();
-    ::close(fd);
+    int result = sys::fsync(fd) == 0 ? 0 : lastError();
+    sys::close(fd);
     // Some file systems cannot sync a folder at all; the file itself was.
     if (result == EINVAL) {
         result = 0;
@@ -418,8 +421,11 @@ int SyncFolder(const fs::path& folder)
 
 void RemoveQuietly(const fs::path& path)
 {
-    std::error_code ignored;
-    fs::remove(path, ignored);
+#ifdef _WIN32
+    (void)sys::wremove(path.c_str());
+#else
+    (void)sys::unlink(path.c_str());
+#endif
 }
 
 unsigned long ProcessId()

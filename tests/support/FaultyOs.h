@@ -1,0 +1,78 @@
+#pragma once
+
+// Puts the file layer's system calls through a counter for the life of the
+// object: every call is logged, and one chosen call (counted over all kinds)
+// fails with an errno or writes short. POSIX only.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace karben::test {
+
+// FindHoles is lseek with SEEK_HOLE or SEEK_DATA; CloseFolder a close of a
+// folder's descriptor.
+enum class OsCall {
+    Open,
+    Fcntl,
+    Read,
+    Write,
+    Seek,
+    FindHoles,
+    Sync,
+    Close,
+    CloseFolder,
+    Fstat,
+    Stat,
+    Allocate,
+    Rename,
+    Link,
+    Unlink
+};
+
+[[nodiscard]] const char* NameOf(OsCall call);
+
+enum class FaultKind {
+    Fail,         // returns -1 with `error`, doing nothing
+    ShortWrite,   // a write puts half of what it was given (at least a byte)
+    WriteNothing, // a write returns 0
+};
+
+struct Fault {
+    std::size_t call = 0; // 1 is the first call; 0 for none
+    FaultKind kind = FaultKind::Fail;
+    int error = 0;
+};
+
+class FaultyOs {
+public:
+    explicit FaultyOs(Fault fault = {});
+    ~FaultyOs();
+    FaultyOs(const FaultyOs&) = delete;
+    FaultyOs& operator=(const FaultyOs&) = delete;
+
+    [[nodiscard]] const std::vector<OsCall>& calls() const { return m_calls; }
+    [[nodiscard]] bool fired() const { return m_fired; }
+    // What Windows would refuse: a file renamed or removed while it is open.
+    [[nodiscard]] const std::vector<std::string>& misuse() const { return m_misuse; }
+
+    // Internal to the wrappers.
+    enum class Act { Go, Fail, Short, Nothing };
+    Act next(OsCall call);
+    void opened(int fd);
+    void closed(int fd);
+    void checkNotOpen(const char* path, const char* what);
+    [[nodiscard]] int error() const { return m_fault.error; }
+
+private:
+    Fault m_fault;
+    std::vector<OsCall> m_calls;
+    std::vector<int> m_open;
+    std::vector<std::string> m_misuse;
+    bool m_fired = false;
+};
+
+// The descriptors this process has open now (Linux: /proc/self/fd).
+[[nodiscard]] std::size_t OpenDescriptors();
+
+} // namespace karben::test

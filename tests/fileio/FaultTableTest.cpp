@@ -119,11 +119,15 @@ Prepared CreateMissing()
     return p;
 }
 
-// Zeros from 8 KiB to 200 KiB, holes on disk: the save reserves them first.
+// Zeros up to 100 KiB and from 152 to 200 KiB, holes on disk: the save
+// reserves both first, and gives both back when it fails. (Two holes after
+// data would be five extents on ext4, one more than its inode holds: the
+// extent block it then adds stays after the holes are punched again.)
 Prepared OverSparseHoles()
 {
     Bytes disk = test::RandomBytes(kLayout, 6);
-    std::fill(disk.begin() + 8192, disk.begin() + 200 * 1024, 0);
+    std::fill(disk.begin(), disk.begin() + 100 * 1024, 0);
+    std::fill(disk.begin() + 152 * 1024, disk.begin() + 200 * 1024, 0);
     WriteSparse(disk);
     return InPlace(disk, disk, test::RandomBytes(kLayout, 7), false);
 }
@@ -194,21 +198,73 @@ long long BlocksOf(const char* file)
     return ::stat(file, &st) == 0 ? static_cast<long long>(st.st_blocks) : -1;
 }
 
-// Failing these changes nothing a save depends on: the blocking flag of a
-// regular file, the search for holes (then none are reserved), the folder's
-// descriptor after its sync.
-bool MayFailUnnoticed(OsCall call)
+constexpr char kNotPutBack[] = "원래 내용을 모두 되돌리지는 못했습니다";
+
+enum class Expect {
+    Success,       // the save goes through all the same
+    Failure,       // it fails, saying why: the fault's errno
+    ChangedOnDisk, // it fails as the file ended early: another program's doing
+};
+
+struct Row {
+    test::Fault fault;
+    Expect expect;
+    const char* what;
+};
+
+// What each call is made to do, and what the save must do then.
+std::vector<Row> RowsFor(std::size_t n, OsCall kind)
 {
-    return call == OsCall::Fcntl || call == OsCall::FindHoles || call == OsCall::CloseFolder;
+    // Failing these changes nothing a save depends on: the blocking flag of a
+    // regular file, the search for holes (then none are reserved), the
+    // folder's descriptor after its sync.
+    const bool harmless = kind == OsCall::Fcntl || kind == OsCall::FindHoles || kind == OsCall::CloseFolder;
+    const int error = kind == OsCall::Write || kind == OsCall::Allocate ? ENOSPC : EIO;
+    std::vector<Row> rows = {{{n, FaultKind::Fail, error}, harmless ? Expect::Success : Expect::Failure, "fails"}};
+    switch (kind) {
+    case OsCall::Write:
+        rows.push_back({{n, FaultKind::ShortWrite, 0}, Expect::Success, "writes short"});
+        rows.push_back({{n, FaultKind::WriteNothing, ENOSPC}, Expect::Failure, "writes nothing"});
+        break;
+    case OsCall::Read:
+        rows.push_back({{n, FaultKind::ShortRead, 0}, Expect::Success, "reads short"});
+        rows.push_back({{n, FaultKind::ReadNothing, 0}, Expect::ChangedOnDisk, "finds the end"});
+        break;
+    case OsCall::Allocate:
+        rows.push_back({{n, FaultKind::Fail, EOPNOTSUPP}, Expect::Success, "cannot reserve here"});
+        break;
+    case OsCall::Rename:
+        // File systems without RENAME_NOREPLACE: a hard link and an unlink instead.
+        rows.push_back({{n, FaultKind::Fail, EINVAL}, Expect::Success, "has no RENAME_NOREPLACE"});
+        rows.push_back({{n, FaultKind::Fail, ENOSYS}, Expect::Success, "has no renameat2"});
+        break;
+    case OsCall::SyncFolder:
+        rows.push_back({{n, FaultKind::Fail, EINVAL}, Expect::Success, "cannot sync a folder"});
+        break;
+    default:
+        break;
+    }
+    return rows;
 }
 
-int ErrorFor(OsCall call)
+// The new bytes reach the disk before the save says so: the last write is
+// synced before the file is closed, and a created file's name after it.
+std::string Unsynced(const std::vector<OsCall>& calls, bool created)
 {
-    return call == OsCall::Write || call == OsCall::Allocate ? ENOSPC : EIO;
+    const auto lastWrite = std::find(calls.rbegin(), calls.rend(), OsCall::Write).base();
+    const auto sync = std::find(lastWrite, calls.end(), OsCall::Sync);
+    if (sync == calls.end() || std::find(lastWrite, sync, OsCall::Close) != sync) {
+        return "the file is not synced after its last write";
+    }
+    const auto rename = std::find(calls.begin(), calls.end(), OsCall::Rename);
+    if (created && (rename == calls.end() || std::find(rename, calls.end(), OsCall::SyncFolder) == calls.end())) {
+        return "the new name is not synced";
+    }
+    return "";
 }
 
 // What went wrong with one run, empty when nothing did.
-std::string RunWithFault(const Scenario& scenario, const test::Fault& fault, OsCall kind)
+std::string RunWithFault(const Scenario& scenario, const Row& row, OsCall kind)
 {
     test::TempGameDir dir;
     Prepared p = scenario.prepare();
@@ -221,7 +277,7 @@ std::string RunWithFault(const Scenario& scenario, const test::Fault& fault, OsC
     std::vector<std::string> misuse;
     bool fired = false;
     {
-        FaultyOs os(fault);
+        FaultyOs os(row.fault);
         status = p.save();
         calls = os.calls();
         misuse = os.misuse();
@@ -239,7 +295,7 @@ std::string RunWithFault(const Scenario& scenario, const test::Fault& fault, OsC
         problem("descriptors " + std::to_string(descriptorsBefore) + " -> " + std::to_string(test::OpenDescriptors()));
     }
     const std::optional<Bytes> now = FileBytes();
-    if (fault.kind == FaultKind::ShortWrite || MayFailUnnoticed(kind)) {
+    if (row.expect == Expect::Success) {
         if (!status.ok) {
             problem("failed: " + status.message);
         }
@@ -255,15 +311,14 @@ std::string RunWithFault(const Scenario& scenario, const test::Fault& fault, OsC
         problem("the failure went unreported");
         return problems;
     }
-    const int error = fault.kind == FaultKind::WriteNothing ? ENOSPC : fault.error;
-    if (status.message.find("Save.001") == std::string::npos ||
-        status.message.find(DescribeSystemError(error)) == std::string::npos) {
+    const std::string reason = row.expect == Expect::Failure ? DescribeSystemError(row.fault.error) : "";
+    if (status.message.find("Save.001") == std::string::npos || status.message.find(reason) == std::string::npos) {
         problem("message without the file or the reason: " + status.message);
     }
     // Past the point of no return the new bytes are whole on disk: a file
     // flushed before its close failed, a created file once it has its name.
     const auto renamed = std::find(calls.begin(), calls.end(), OsCall::Rename);
-    const bool named = renamed != calls.end() && static_cast<std::size_t>(renamed - calls.begin()) + 1 < fault.call;
+    const bool named = renamed != calls.end() && static_cast<std::size_t>(renamed - calls.begin()) + 1 < row.fault.call;
     if ((p.before && kind == OsCall::Close) || (!p.before && named)) {
         if (now != p.after) {
             problem("the new bytes are not whole");
@@ -271,6 +326,8 @@ std::string RunWithFault(const Scenario& scenario, const test::Fault& fault, OsC
     } else {
         if (now != p.before) {
             problem(p.before ? "the old bytes are not back" : "a created file was left");
+        } else if (status.message.find(kNotPutBack) != std::string::npos) {
+            problem("says the old bytes are not back, and they are: " + status.message);
         }
         if (p.before && BlocksOf("Save.001") != blocksBefore) {
             problem("blocks " + std::to_string(blocksBefore) + " -> " + std::to_string(BlocksOf("Save.001")));
@@ -297,27 +354,17 @@ TEST_P(FaultTableTest, EveryFailingCallLeavesTheOldBytesOrTheNew)
         ASSERT_TRUE(clean.ok) << clean.message;
         calls = os.calls();
         ASSERT_EQ(FileBytes(), p.after);
+        EXPECT_EQ(Unsynced(calls, !p.before), "");
     }
     ASSERT_FALSE(calls.empty());
-    std::size_t writes = 0;
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         const OsCall kind = calls[n - 1];
-        std::vector<test::Fault> faults = {{n, FaultKind::Fail, ErrorFor(kind)}};
-        if (kind == OsCall::Write) {
-            ++writes;
-            faults.push_back({n, FaultKind::ShortWrite, 0});
-            faults.push_back({n, FaultKind::WriteNothing, 0});
-        }
-        for (const test::Fault& fault : faults) {
-            const std::string problems = RunWithFault(GetParam(), fault, kind);
-            EXPECT_EQ(problems, "") << "call " << n << " of " << calls.size() << " (" << test::NameOf(kind)
-                                    << (fault.kind == FaultKind::Fail             ? ", fails"
-                                            : fault.kind == FaultKind::ShortWrite ? ", writes short"
-                                                                                  : ", writes nothing")
-                                    << ")";
+        for (const Row& row : RowsFor(n, kind)) {
+            EXPECT_EQ(RunWithFault(GetParam(), row, kind), "")
+                << "call " << n << " of " << calls.size() << " (" << test::NameOf(kind) << ", " << row.what << ")";
         }
     }
-    EXPECT_GT(writes, 1U) << "the layout should take more than one write";
+    EXPECT_GT(std::count(calls.begin(), calls.end(), OsCall::Write), 1) << "the layout should take more writes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, FaultTableTest,
@@ -329,6 +376,52 @@ INSTANTIATE_TEST_SUITE_P(Saves, FaultTableTest,
                                            Scenario{"SaveStepInPlace", [] { return SaveStep(false); }},
                                            Scenario{"SaveStepCreated", [] { return SaveStep(true); }}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+struct Saved {
+    Status status;
+    std::vector<OsCall> calls;
+};
+
+Saved SaveUnder(const Scenario& scenario, const std::vector<test::Fault>& faults)
+{
+    test::TempGameDir dir;
+    Prepared p = scenario.prepare();
+    FaultyOs os(faults);
+    Saved saved{p.save(), {}};
+    saved.calls = os.calls();
+    return saved;
+}
+
+// The first call of `kind` after call number `after`; 0 when none.
+std::size_t NextCall(const std::vector<OsCall>& calls, OsCall kind, std::size_t after)
+{
+    for (std::size_t n = after + 1; n <= calls.size(); ++n) {
+        if (calls[n - 1] == kind) {
+            return n;
+        }
+    }
+    return 0;
+}
+
+// The second chunk fails, then putting the first back fails too: the message
+// says the file may hold neither, whichever part of the put-back failed.
+TEST(FaultTable, APutBackThatFailsTooIsSaid)
+{
+    const Scenario inPlace{"InPlace", RewriteInPlace};
+    const std::vector<OsCall> clean = SaveUnder(inPlace, {}).calls;
+    const std::size_t secondWrite = NextCall(clean, OsCall::Write, NextCall(clean, OsCall::Write, 0));
+    ASSERT_NE(secondWrite, 0U);
+    const test::Fault full{secondWrite, FaultKind::Fail, ENOSPC};
+    const std::vector<OsCall> failed = SaveUnder(inPlace, {full}).calls;
+    for (const OsCall step : {OsCall::Seek, OsCall::Write, OsCall::Sync}) {
+        const std::size_t call = NextCall(failed, step, secondWrite);
+        ASSERT_NE(call, 0U) << test::NameOf(step);
+        const Status status = SaveUnder(inPlace, {full, {call, FaultKind::Fail, EIO}}).status;
+        EXPECT_FALSE(status.ok);
+        EXPECT_NE(status.message.find(DescribeSystemError(ENOSPC)), std::string::npos) << status.message;
+        EXPECT_NE(status.message.find(kNotPutBack), std::string::npos) << test::NameOf(step) << ": " << status.message;
+    }
+}
 
 } // namespace
 } // namespace karben

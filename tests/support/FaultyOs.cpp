@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace karben::test {
 
@@ -27,7 +28,7 @@ const sys::Calls& real()
 template <typename Go>
 auto through(OsCall call, Go go) -> decltype(go())
 {
-    if (g_active != nullptr && g_active->next(call) == FaultyOs::Act::Fail) {
+    if (g_active != nullptr && g_active->next(call, false) == FaultyOs::Act::Fail) {
         errno = g_active->error();
         return -1;
     }
@@ -48,14 +49,11 @@ int fakeFcntl(int fd, int command, int argument)
     return through(OsCall::Fcntl, [&] { return real().fcntl(fd, command, argument); });
 }
 
-ssize_t fakeRead(int fd, void* buffer, std::size_t n)
+// A read or a write, which may also come short or find nothing.
+template <typename Transfer>
+ssize_t transfer(OsCall call, std::size_t n, Transfer go)
 {
-    return through(OsCall::Read, [&] { return real().read(fd, buffer, n); });
-}
-
-ssize_t fakeWrite(int fd, const void* buffer, std::size_t n)
-{
-    const FaultyOs::Act act = g_active != nullptr ? g_active->next(OsCall::Write) : FaultyOs::Act::Go;
+    const FaultyOs::Act act = g_active != nullptr ? g_active->next(call, true) : FaultyOs::Act::Go;
     switch (act) {
     case FaultyOs::Act::Fail:
         errno = g_active->error();
@@ -63,11 +61,27 @@ ssize_t fakeWrite(int fd, const void* buffer, std::size_t n)
     case FaultyOs::Act::Nothing:
         return 0;
     case FaultyOs::Act::Short:
-        return real().write(fd, buffer, std::max<std::size_t>(n / 2, 1));
+        return go(std::max<std::size_t>(n / 2, 1));
     case FaultyOs::Act::Go:
         break;
     }
-    return real().write(fd, buffer, n);
+    return go(n);
+}
+
+ssize_t fakeRead(int fd, void* buffer, std::size_t n)
+{
+    return transfer(OsCall::Read, n, [&](std::size_t k) { return real().read(fd, buffer, k); });
+}
+
+ssize_t fakeWrite(int fd, const void* buffer, std::size_t n)
+{
+    return transfer(OsCall::Write, n, [&](std::size_t k) { return real().write(fd, buffer, k); });
+}
+
+bool isFolder(int fd)
+{
+    struct stat st {};
+    return real().fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 off_t fakeLseek(int fd, off_t offset, int whence)
@@ -78,7 +92,7 @@ off_t fakeLseek(int fd, off_t offset, int whence)
 
 int fakeFsync(int fd)
 {
-    return through(OsCall::Sync, [&] { return real().fsync(fd); });
+    return through(isFolder(fd) ? OsCall::SyncFolder : OsCall::Sync, [&] { return real().fsync(fd); });
 }
 
 int fakeClose(int fd)
@@ -86,8 +100,7 @@ int fakeClose(int fd)
     if (g_active != nullptr) {
         g_active->closed(fd);
     }
-    struct stat st {};
-    const bool folder = real().fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const bool folder = isFolder(fd);
     // A failed close still frees the descriptor, as on Linux.
     const int result = through(folder ? OsCall::CloseFolder : OsCall::Close, [] { return 0; });
     const int saved = errno;
@@ -145,8 +158,9 @@ const char* NameOf(OsCall call)
     return kNames[static_cast<std::size_t>(call)];
 }
 
-FaultyOs::FaultyOs(Fault fault) : m_fault(fault)
+FaultyOs::FaultyOs(std::vector<Fault> faults) : m_faults(std::move(faults))
 {
+    std::erase_if(m_faults, [](const Fault& f) { return f.call == 0; });
     g_active = this;
     sys::g_calls = kFakeCalls;
 }
@@ -157,18 +171,23 @@ FaultyOs::~FaultyOs()
     g_active = nullptr;
 }
 
-FaultyOs::Act FaultyOs::next(OsCall call)
+FaultyOs::Act FaultyOs::next(OsCall call, bool transfer)
 {
     m_calls.push_back(call);
-    if (m_calls.size() != m_fault.call) {
+    const auto fault =
+        std::find_if(m_faults.begin(), m_faults.end(), [&](const Fault& f) { return f.call == m_calls.size(); });
+    if (fault == m_faults.end()) {
         return Act::Go;
     }
-    m_fired = true;
-    switch (m_fault.kind) {
+    ++m_fired;
+    m_error = fault->error;
+    switch (fault->kind) {
     case FaultKind::ShortWrite:
-        return call == OsCall::Write ? Act::Short : Act::Go;
+    case FaultKind::ShortRead:
+        return transfer ? Act::Short : Act::Go;
     case FaultKind::WriteNothing:
-        return call == OsCall::Write ? Act::Nothing : Act::Go;
+    case FaultKind::ReadNothing:
+        return transfer ? Act::Nothing : Act::Go;
     case FaultKind::Fail:
         break;
     }

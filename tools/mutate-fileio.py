@@ -17,6 +17,7 @@ import argparse
 import filecmp
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -274,12 +275,28 @@ class Tree:
         return run(["ninja", "-C", self.bin, "-j", str(jobs or self.jobs), target])
 
     def tests(self, timeout):
+        """Runs the tests with their temporary folders in a folder of this
+        tree's own, emptied afterwards, and no file over 256 MB: a change
+        that makes a write loop endless must not fill the disk."""
         program = os.path.join(self.bin, "tests", "core_tests")
+        scratch = os.path.join(self.bin, "scratch")
+        shutil.rmtree(scratch, ignore_errors=True)
+        os.makedirs(scratch)
+        limit = 256 << 20
+
+        def limits():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        env = dict(os.environ, TMPDIR=scratch)
         try:
-            result = run([program, "--gtest_fail_fast", "--gtest_brief=1"], cwd=self.bin, timeout=timeout)
+            result = run([program, "--gtest_fail_fast", "--gtest_brief=1"], cwd=scratch, timeout=timeout, env=env,
+                         preexec_fn=limits, start_new_session=True)
             return "caught" if result.returncode != 0 else "survived"
         except subprocess.TimeoutExpired:
             return "caught"  # hangs: a test that never ends fails CI as surely
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
 
     def write(self, path, text):
         with open(os.path.join(self.src, path), "w", encoding="utf-8") as out:

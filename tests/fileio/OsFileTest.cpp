@@ -46,20 +46,15 @@ TEST_P(ReopenTest, ClosesWhatWasOpen)
     EXPECT_EQ(test::OpenDescriptors(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Opens, ReopenTest,
-                         ::testing::Values(OpenCase{"ForReading",
-                                                    [](os::File& f, const std::filesystem::path& p) {
-                                                                             return f.openForReading(p.parent_path() / "a");
-                                                    }},
-                                           OpenCase{"ForRewrite",
-                                                    [](os::File& f, const std::filesystem::path& p) {
-                                                        return f.openForRewrite(p.parent_path() / "a");
-                                                    }},
-                                           OpenCase{"CreateNew",
-                                                    [](os::File& f, const std::filesystem::path& p) {
-                                                        return f.createNew(p);
-                                                    }}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Opens, ReopenTest,
+    ::testing::Values(
+        OpenCase{"ForReading",
+                 [](os::File& f, const std::filesystem::path& p) { return f.openForReading(p.parent_path() / "a"); }},
+        OpenCase{"ForRewrite",
+                 [](os::File& f, const std::filesystem::path& p) { return f.openForRewrite(p.parent_path() / "a"); }},
+        OpenCase{"CreateNew", [](os::File& f, const std::filesystem::path& p) { return f.createNew(p); }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Moving over an open file closes it; moving a file onto itself keeps it.
 TEST(OsFile, MoveAssignmentClosesTheTargetAndKeepsItself)

@@ -276,13 +276,13 @@ class Tree:
 
     def tests(self, timeout):
         """Runs the tests with their temporary folders in a folder of this
-        tree's own, emptied afterwards, and no file over 256 MB: a change
+        tree's own, emptied afterwards, and no file over 1 GB: a change
         that makes a write loop endless must not fill the disk."""
         program = os.path.join(self.bin, "tests", "core_tests")
         scratch = os.path.join(self.bin, "scratch")
         shutil.rmtree(scratch, ignore_errors=True)
         os.makedirs(scratch)
-        limit = 256 << 20
+        limit = 1 << 30
 
         def limits():
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))

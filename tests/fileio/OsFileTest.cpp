@@ -96,6 +96,7 @@ TEST(OsFile, CountsStartAtZero)
     ASSERT_EQ(file.seekTo(0), 0);
     ASSERT_EQ(file.read(read, got), 0);
     EXPECT_EQ(got, bytes.size());
+    EXPECT_EQ(read, bytes);
 
     std::uint64_t written = 7;
     const ByteMaker maker = [&bytes](std::uint64_t offset, std::span<std::uint8_t> out) {
@@ -104,6 +105,7 @@ TEST(OsFile, CountsStartAtZero)
     const ChunkBuffer buffer(bytes.size());
     ASSERT_TRUE(WriteChunks(file, "a", bytes.size(), maker, buffer.span(), written).ok);
     EXPECT_EQ(written, bytes.size());
+    EXPECT_EQ(dir.readFile("a"), bytes);
 }
 
 } // namespace

@@ -65,39 +65,40 @@ def mask(source):
     out = list(source)
     i, n = 0, len(source)
     at_line_start = True
+    def blank(start, end):
+        for k in range(start, end):
+            if source[k] != "\n":
+                out[k] = " "
+
+    def line_end(start):
+        end = source.find("\n", start)
+        return n if end < 0 else end
+
     while i < n:
         c = source[i]
-        if at_line_start and source[i:].lstrip(" \t").startswith("#"):
-            j = source.find("\n", i)
-            j = n if j < 0 else j
-            while j > 0 and source[j - 1] == "\\" and j < n:
-                j = source.find("\n", j + 1)
-                j = n if j < 0 else j
-            for k in range(i, j):
-                out[k] = " "
+        if at_line_start and c == "#":
+            j = line_end(i)
+            while source[j - 1] == "\\" and j < n:  # continued on the next line
+                j = line_end(j + 1)
+            blank(i, j)
             i = j
             continue
         if source.startswith("//", i):
-            j = source.find("\n", i)
-            j = n if j < 0 else j
-            for k in range(i, j):
-                out[k] = " "
+            j = line_end(i)
+            blank(i, j)
             i = j
             continue
         if source.startswith("/*", i):
             j = source.find("*/", i + 2)
             j = n if j < 0 else j + 2
-            for k in range(i, j):
-                if source[k] != "\n":
-                    out[k] = " "
+            blank(i, j)
             i = j
             continue
         if c in "\"'":
             j = i + 1
             while j < n and source[j] != c:
                 j += 2 if source[j] == "\\" else 1
-            for k in range(i + 1, min(j, n)):
-                out[k] = " "
+            blank(i + 1, min(j, n))
             i = j + 1
             at_line_start = False
             continue

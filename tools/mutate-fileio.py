@@ -328,6 +328,7 @@ def main():
     parser.add_argument("--timeout", type=int, default=120, help="most seconds for one run of the tests")
     parser.add_argument("--list", action="store_true", help="only list the changes")
     args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
 
     started = time.monotonic()
     sources, mutants = {}, []

@@ -15,6 +15,7 @@ Usage: tools/mutate-fileio.py [--build DIR] [--jobs N] [--list] [FILE...]
 
 import argparse
 import filecmp
+import glob
 import os
 import re
 import resource
@@ -27,20 +28,16 @@ from dataclasses import dataclass
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# The write path of a save and the calls under it.
-DEFAULT_FILES = [
-    "fileio/ChunkIo.cpp",
-    "fileio/FileWrite.cpp",
-    "fileio/NewFile.cpp",
-    "fileio/OsFile.cpp",
-    "fileio/Reservation.cpp",
-]
+# Every source of the file layer, as it stands when the run starts.
+DEFAULT_FILES = sorted(os.path.relpath(path, ROOT) for path in glob.glob(os.path.join(ROOT, "fileio", "*.cpp")))
 
 # (file, kind, pattern found in the changed text, why no test can see it).
 # Matched by text, not by line, so the list survives edits around them.
 EQUIVALENT = [
     ("fileio/FileWrite.cpp", "drop", r"^status = Status::success\(\);$",
      "the comparison's only caller passes in the open's success"),
+    ("fileio/GamePath.cpp", "drop", r"^current\.clear\(\);$",
+     "the string was just moved from, which leaves it empty in libstdc++"),
     ("fileio/OsFile.cpp", "drop", r"^\(void\)sys::fcntl\(fd, F_SETFL",
      "a regular file reads and writes the same with O_NONBLOCK set"),
     ("fileio/OsFile.cpp", "drop", r"^errno = 0;$",

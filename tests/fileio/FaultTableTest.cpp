@@ -3,6 +3,7 @@
 // calls are counted on a clean run first, so the table follows the code.
 
 #include "fileio/FileMessages.h"
+#include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "savedata/SaveFile.h"
 #include "support/FaultyOs.h"
@@ -421,6 +422,143 @@ TEST(FaultTable, APutBackThatFailsTooIsSaid)
         EXPECT_NE(status.message.find(DescribeSystemError(ENOSPC)), std::string::npos) << status.message;
         EXPECT_NE(status.message.find(kNotPutBack), std::string::npos) << test::NameOf(step) << ": " << status.message;
     }
+}
+
+// ---- reading -----------------------------------------------------------------
+
+// One read under faults: what it said, and what the caller holds afterwards.
+struct Read {
+    Status status;
+    std::vector<OsCall> calls;
+    bool unchanged = false; // the caller holds what it held before
+    bool whole = false;     // what was read is the whole file
+    bool prefix = false;    // what was read is the file's start
+};
+
+// A save loaded over a model from another slot: a failed load keeps that model.
+Read LoadSave(const std::vector<test::Fault>& faults)
+{
+    const Bytes file = test::BuildSave({40'000, 1, {3}}, 11);
+    WritePlain(file);
+    const Bytes other = test::BuildSave({2, 1, {1}}, 12);
+    std::ofstream("Save.002", std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    SaveGame game;
+    std::int32_t previousItemCount = 0;
+    EXPECT_TRUE(ReadSaveStep("Save.002", game, previousItemCount).ok);
+    Read read;
+    {
+        FaultyOs os(faults);
+        read.status = ReadSaveStep("Save.001", game, previousItemCount);
+        read.calls = os.calls();
+    }
+    const Bytes now = SerializeSaveGame(game);
+    read.unchanged = now == other;
+    read.whole = read.prefix = now == file;
+    return read;
+}
+
+// A failed read hands back no bytes at all.
+Read ReadPrefix(const std::vector<test::Fault>& faults)
+{
+    const Bytes file = test::RandomBytes(kLayout, 13);
+    WritePlain(file);
+    ReadResult result;
+    Read read;
+    {
+        FaultyOs os(faults);
+        result = ReadFilePrefix("Save.001", 1 << 20);
+        read.calls = os.calls();
+    }
+    read.status = result.status;
+    read.unchanged = result.bytes.empty();
+    read.whole = result.bytes == file;
+    read.prefix =
+        result.bytes.size() <= file.size() && std::equal(result.bytes.begin(), result.bytes.end(), file.begin());
+    return read;
+}
+
+struct ReadScenario {
+    const char* label;
+    Read (*read)(const std::vector<test::Fault>& faults);
+    bool anEndIsAFailure; // a file that ends early fails the read, or gives what it held
+};
+
+void PrintTo(const ReadScenario& s, std::ostream* out)
+{
+    *out << s.label;
+}
+
+class ReadFaultTableTest : public ::testing::TestWithParam<ReadScenario> {};
+
+// The message names the file and why; the caller keeps what it held; the
+// file is never changed and no descriptor stays open.
+TEST_P(ReadFaultTableTest, EveryFailingCallLeavesTheCallerAsItWas)
+{
+    const ReadScenario& scenario = GetParam();
+    std::vector<OsCall> calls;
+    {
+        test::TempGameDir dir;
+        const Read clean = scenario.read({});
+        ASSERT_TRUE(clean.status.ok) << clean.status.message;
+        ASSERT_TRUE(clean.whole);
+        calls = clean.calls;
+    }
+    EXPECT_GT(std::count(calls.begin(), calls.end(), OsCall::Read), 1) << "the file should take more reads";
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+        const OsCall kind = calls[n - 1];
+        for (Row row : RowsFor(n, kind)) {
+            // Closing a file only read from loses nothing.
+            if (kind == OsCall::Close) {
+                row.expect = Expect::Success;
+            }
+            test::TempGameDir dir;
+            const std::size_t descriptors = test::OpenDescriptors();
+            const Read read = scenario.read({row.fault});
+            std::string problems;
+            const auto problem = [&problems](const std::string& what) { problems += "\n  " + what; };
+            if (test::OpenDescriptors() != descriptors) {
+                problem("a descriptor stays open");
+            }
+            if (row.expect == Expect::ChangedOnDisk && !scenario.anEndIsAFailure) {
+                if (!read.status.ok || !read.prefix) {
+                    problem("not the file's start: " + read.status.message);
+                }
+            } else if (row.expect == Expect::Success || (read.status.ok && row.expect == Expect::ChangedOnDisk)) {
+                // An end found where the file ends anyway is no fault.
+                if (!read.status.ok || !read.whole) {
+                    problem("not the whole file: " + read.status.message);
+                }
+            } else {
+                const std::string reason = row.expect == Expect::Failure ? DescribeSystemError(row.fault.error) : "";
+                if (read.status.ok || read.status.message.find("Save.001") == std::string::npos ||
+                    read.status.message.find(reason) == std::string::npos) {
+                    problem("message without the file or the reason: " + read.status.message);
+                }
+                if (!read.unchanged) {
+                    problem("what the caller held changed");
+                }
+            }
+            EXPECT_EQ(problems, "") << "call " << n << " of " << calls.size() << " (" << test::NameOf(kind) << ", "
+                                    << row.what << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadFaultTableTest,
+                         ::testing::Values(ReadScenario{"ReadSaveStep", LoadSave, true},
+                                           ReadScenario{"ReadFilePrefix", ReadPrefix, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The status is the open's own, whatever the caller's held before.
+TEST(FileReader, OpenSetsTheStatusEitherWay)
+{
+    test::TempGameDir dir;
+    WritePlain(test::RandomBytes(10, 14));
+    Status status = Status::failure("before");
+    const FileReader reader = FileReader::open("Save.001", status);
+    EXPECT_TRUE(status.ok) << status.message;
+    EXPECT_EQ(reader.size(), 10U);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "editor/CommandLine.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Translation.h"
+#include "icons/KarbenIcons.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -40,21 +45,50 @@ QStringList systemArguments(int argc, char* argv[])
     return arguments;
 }
 
+#ifdef _WIN32
+// A windowed program has no console of its own: it answers in the one it was
+// started from, if any. False when there is none (started from the Explorer).
+bool hasConsole()
+{
+    static const bool attached = [] {
+        if (GetStdHandle(STD_OUTPUT_HANDLE) != nullptr) {
+            return true;
+        }
+        if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+            return false;
+        }
+        (void)std::freopen("CONOUT$", "w", stdout);
+        (void)std::freopen("CONOUT$", "w", stderr);
+        return true;
+    }();
+    return attached;
+}
+#endif
+
 void print(std::FILE* stream, const QString& text)
 {
     if (text.isEmpty()) {
         return;
     }
 #ifdef _WIN32
-    // A windowed program has no console of its own: answer in the one it was
-    // started from, if any.
-    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS)) {
-        (void)std::freopen("CONOUT$", "w", stdout);
-        (void)std::freopen("CONOUT$", "w", stderr);
+    if (!hasConsole()) {
+        // Nobody would see the reason: a save dropped onto the program in the
+        // Explorer that is refused says so in a box.
+        if (stream == stderr) {
+            const std::wstring shown = text.toStdWString();
+            MessageBoxW(nullptr, shown.c_str(), L"카르벤 에디터", MB_OK | MB_ICONERROR);
+        }
+        return;
     }
 #endif
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// The pixels as they are, with no image reader (see KarbenIcons.h).
+QImage iconImage(const std::uint32_t* pixels, int size)
+{
+    return QImage(reinterpret_cast<const uchar*>(pixels), size, size, QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -76,21 +110,23 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // Also the window's X11 class, which the desktop entry's StartupWMClass names.
     QApplication::setApplicationName(QStringLiteral("karben-editor"));
     QApplication::setApplicationVersion(QStringLiteral(KARBEN_VERSION));
+    // The desktop matches the window to its menu entry and icon by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.karben.SaveEditor"));
     karben::installQtTranslation(app);
 
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/karben-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/karben-16.png"), QSize(16, 16));
+    icon.addPixmap(QPixmap::fromImage(iconImage(karben::icons::kPixels32, karben::icons::kSize32)));
+    icon.addPixmap(QPixmap::fromImage(iconImage(karben::icons::kPixels16, karben::icons::kSize16)));
     QApplication::setWindowIcon(icon);
 
     // The window is the start object: its Load event decides whether it is
     // ever shown.
     karben::KarbenEditor editor;
-    if (!editor.runLoad()) {
+    if (!editor.start(commandLine)) {
         return 1;
     }
-    editor.show();
     return QApplication::exec();
 }

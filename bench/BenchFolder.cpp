@@ -4,6 +4,7 @@
 #include "savedata/SaveSlot.h"
 #include "tools/DemoGame.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace karben::bench {
@@ -22,6 +23,12 @@ std::string CorePlainFile(std::size_t sizeIndex)
 
 void PrepareBenchFolder(const fs::path& folder)
 {
+    // Counting instructions under valgrind, the files a run before made are
+    // used as they are: making them again would take minutes there.
+    if (std::getenv("KARBEN_BENCH_KEEP_DATA") != nullptr && fs::exists(folder / CorePlainFile(kCoreSizes.size() - 1))) {
+        fs::current_path(folder);
+        return;
+    }
     // The demo generator's item table; its slots are replaced below.
     if (const Status demo = demo::WriteDemoGame(folder); !demo) {
         throw std::runtime_error(demo.message);

@@ -138,6 +138,11 @@ int main(int argc, char* argv[])
         std::cerr << "bench: " << error.what() << "\n";
         return 1;
     }
+    // For script/bench --instructions, which starts the empty windows itself.
+    if (hasFlag(count, arguments.data(), "--print_window_size")) {
+        std::cout << editorWindow.width() << "x" << editorWindow.height() << "\n";
+        return 0;
+    }
     registerBenchmarks(editorWindow);
 
     benchmark::ConsoleReporter console(benchmark::ConsoleReporter::OO_Tabular);

@@ -107,6 +107,51 @@ void plainReadOf(benchmark::State& state, std::size_t sizeIndex)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
+// The slot file with a million items (and five characters), read into the
+// same model again and again, as the read step's floor is measured: against
+// a memcpy of as many bytes between two buffers already in memory.
+std::string millionItemsFile()
+{
+    return "Save.00" + std::to_string(kMillionRows + 1);
+}
+
+void readMillionItems(benchmark::State& state)
+{
+    SaveGame game;
+    std::int32_t previous = 0;
+    for (auto _ : state) {
+        if (const Status read = ReadSaveStep(millionItemsFile(), game, previous); !read) {
+            skip(state, read.message);
+            break;
+        }
+        benchmark::DoNotOptimize(game.Items.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(LayoutSize(game)));
+}
+
+// The read step builds each model beside the last one, which it replaces
+// only then: so the copies here go to two destinations in turn.
+void memcpyMillionItems(benchmark::State& state)
+{
+    SaveGame game;
+    std::int32_t previous = 0;
+    if (const Status read = ReadSaveStep(millionItemsFile(), game, previous); !read) {
+        skip(state, read.message);
+        return;
+    }
+    const std::vector<std::uint8_t> from(LayoutSize(game), 1);
+    std::array<std::vector<std::uint8_t>, 2> to = {std::vector<std::uint8_t>(from.size(), 2),
+                                                   std::vector<std::uint8_t>(from.size(), 3)};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(to[next].data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to[next].data());
+        benchmark::ClobberMemory();
+        next ^= 1;
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(from.size()));
+}
+
 // As "저장" does it: an edited model over the one loaded, the whole file
 // compared first. Each save's model is what the next one compares with.
 void writeStep(benchmark::State& state, std::size_t sizeIndex)
@@ -264,6 +309,8 @@ struct CallBench {
 constexpr CallBench kCallBenches[] = {{"core/TextToNumber", textToNumber},     {"core/from_chars", fromChars},
                                       {"core/NumberToText", numberToText},     {"core/to_chars", toChars},
                                       {"core/LookupItemName", lookupItemName}, {"core/iconv_reused", iconvReused}};
+constexpr CallBench kMillionBenches[] = {{"core/read_step/1000000rows", readMillionItems},
+                                         {"core/memcpy/1000000rows", memcpyMillionItems}};
 
 } // namespace
 
@@ -280,6 +327,15 @@ void RegisterCoreBenchmarks()
                 ->Repetitions(kRepetitions)
                 ->ReportAggregatesOnly(true);
         }
+    }
+    for (const CallBench& bench : kMillionBenches) {
+        const auto [name, fn] = bench;
+        benchmark::RegisterBenchmark(name, fn)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.3)
+            ->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true);
     }
     for (const CallBench& bench : kCallBenches) {
         const auto [name, fn] = bench;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,6 +58,32 @@ void runProgram(benchmark::State& state, const std::string& program, const std::
     setSlotToOpen(0);
 }
 
+// The editor opening the slot twice in a new process (QuitAtIdle.cpp times
+// both opens); `which` 0 takes the first, 1 the second.
+void openTwice(benchmark::State& state, std::size_t slotIndex, int which)
+{
+    constexpr char kTimesFile[] = "child-open-times.txt";
+    setSlotToOpen(static_cast<int>(slotIndex) + 1);
+    ::setenv("KARBEN_BENCH_OPEN_TWICE_FILE", kTimesFile, 1);
+    for (auto _ : state) {
+        std::remove(kTimesFile);
+        const ChildRun run = RunChild(KARBEN_BENCH_EDITOR_PROGRAM, {}, kChildLog);
+        double seconds[2] = {0, 0};
+        std::FILE* in = run.ok ? std::fopen(kTimesFile, "r") : nullptr;
+        const bool read = in != nullptr && std::fscanf(in, "%lf %lf", &seconds[0], &seconds[1]) == 2;
+        if (in != nullptr) {
+            std::fclose(in);
+        }
+        if (!read) {
+            state.SkipWithError(run.ok ? "the editor wrote no open times" : run.error.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds[which]);
+    }
+    ::unsetenv("KARBEN_BENCH_OPEN_TWICE_FILE");
+    setSlotToOpen(0);
+}
+
 } // namespace
 
 void RegisterProcessBenchmarks(int width, int height)
@@ -79,6 +106,14 @@ void RegisterProcessBenchmarks(int width, int height)
     for (const Program& program : programs) {
         benchmark::RegisterBenchmark(program.name.c_str(), runProgram, program.file, program.arguments,
                                      program.openSlot)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kRunsPerRepetition)
+            ->Repetitions(kProcessRepetitions)
+            ->ReportAggregatesOnly(true);
+    }
+    for (const int which : {0, 1}) {
+        benchmark::RegisterBenchmark(ProcessOpenTwiceName(kMillionRows, which).c_str(), openTwice, kMillionRows, which)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(kRunsPerRepetition)

@@ -3,7 +3,10 @@
 // timed from outside. The program's own main() runs unchanged; this only adds
 // timers from the application's constructor. With KARBEN_BENCH_OPEN_SLOT=N
 // in the environment the editor's menu entry for slot N is used first, and
-// the program ends at the next idle moment after the load.
+// the program ends at the next idle moment after the load. With
+// KARBEN_BENCH_OPEN_TWICE_FILE as well, it opens the slot twice, each time
+// until the posted layout and paints have run, and writes the seconds of
+// the first open and of the second to that file.
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +77,37 @@ void quitAfterIdleTurns(int turns)
     QTimer::singleShot(0, qApp, [turns] { quitAfterIdleTurns(turns - 1); });
 }
 
+#ifdef KARBEN_BENCH_EDITOR
+// The menu entry, then what the event loop would run next, as the window
+// benchmarks time a load.
+double timedOpen(QAction* entry)
+{
+    const auto start = std::chrono::steady_clock::now();
+    entry->trigger();
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void openSlot(karben::KarbenEditor& editor, int slot)
+{
+    QAction* const entry = editor.findChild<QAction*>(QStringLiteral("mnuOpenFile(%1)").arg(slot - 1));
+    const QByteArray timesFile = qgetenv("KARBEN_BENCH_OPEN_TWICE_FILE");
+    if (timesFile.isEmpty()) {
+        entry->trigger();
+        return;
+    }
+    const double first = timedOpen(entry);
+    const double second = timedOpen(entry);
+    if (std::FILE* out = std::fopen(timesFile.constData(), "w")) {
+        std::fprintf(out, "%.9f %.9f\n", first, second);
+        std::fclose(out);
+    }
+}
+#endif
+
 void waitForWindow()
 {
     QWidget* const shown = exposedWindow();
@@ -87,7 +122,7 @@ void waitForWindow()
             std::fputs("bench: the shown window is not the editor\n", stderr);
             std::exit(3);
         }
-        editor->findChild<QAction*>(QStringLiteral("mnuOpenFile(%1)").arg(slot - 1))->trigger();
+        openSlot(*editor, slot);
     }
 #endif
     quitAfterIdleTurns(2);

@@ -5,6 +5,7 @@
 
 #include "BenchFolder.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace karben::bench {
@@ -12,6 +13,14 @@ namespace karben::bench {
 inline constexpr int kRepetitions = 7;        // in-process measurements
 inline constexpr int kProcessRepetitions = 9; // whole programs
 inline constexpr int kLoadRepetitions = 15;   // new windows (2 x 15 + 1 repetitions of 3): the noisiest
+
+// Under `script/bench --instructions` (KARBEN_BENCH_COUNTING set) every
+// measurement runs one repetition: instruction counts do not need more, and
+// valgrind is slow.
+inline int Repetitions(int usual)
+{
+    return std::getenv("KARBEN_BENCH_COUNTING") != nullptr ? 1 : usual;
+}
 
 inline std::string CoreName(const char* what, std::size_t sizeIndex)
 {
@@ -28,6 +37,13 @@ inline std::string WindowName(const char* what, std::size_t slotIndex)
 inline std::string ProcessOpenName(std::size_t slotIndex)
 {
     return "process/editor_open/" + std::to_string(kWindowRows.at(slotIndex)) + "rows";
+}
+
+// The first (0) or second (1) open of that slot in a new editor process.
+inline std::string ProcessOpenTwiceName(std::size_t slotIndex, int which)
+{
+    return std::string("process/") + (which == 0 ? "first_open/" : "second_open/") +
+        std::to_string(kWindowRows.at(slotIndex)) + "rows";
 }
 
 void RegisterCoreBenchmarks();

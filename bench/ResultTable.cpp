@@ -158,7 +158,7 @@ std::vector<Row> rows()
         const std::string size = sizeText(kCoreSizes[k].bytes);
         table.push_back({"read step (ReadSaveStep), " + size + " save",
                          {CoreName("read_step", k)},
-                         "plain read",
+                         "plain read (open, fstat, read() into a new buffer)",
                          {CoreName("plain_read", k)},
                          Kind::Throughput,
                          {}});
@@ -176,6 +176,12 @@ std::vector<Row> rows()
                      {CoreName("plain_read", largest), CoreName("plain_write", largest)},
                      Kind::Time,
                      1.6});
+    table.push_back({"read step (ReadSaveStep), " + itemsText(kMillionRows) + ", 5 characters, warm",
+                     {"core/read_step/1000000rows"},
+                     "memcpy of as many bytes, to two buffers in turn",
+                     {"core/memcpy/1000000rows"},
+                     Kind::Throughput,
+                     1.5});
     table.push_back(
         {"TextToNumber, per call", {"core/TextToNumber"}, "std::from_chars", {"core/from_chars"}, Kind::Time, {}});
     table.push_back(
@@ -189,10 +195,10 @@ std::vector<Row> rows()
     for (const std::size_t k : {kTenThousandRows, kHundredThousandRows, kMillionRows}) {
         table.push_back({"open a slot (LoadSaveFile), " + itemsText(k) + ", 5 characters",
                          {WindowName("LoadSaveFile", k)},
-                         "the same, " + itemsText(kOneRow),
+                         "the same, " + itemsText(kOneRow) + " (one row drawn)",
                          {WindowName("LoadSaveFile", kOneRow)},
                          Kind::Time,
-                         1.5});
+                         k == kMillionRows ? 1.45 : 1.5});
     }
     table.push_back({"the same less its read step (the window's part), " + itemsText(kMillionRows),
                      {WindowName("LoadSaveFile", kMillionRows)},
@@ -208,13 +214,20 @@ std::vector<Row> rows()
                      {WindowName("LoadSaveFile", kOneRow)},
                      Kind::Time,
                      {}});
+    table.push_back({"first open of a slot in a new process, " + itemsText(kMillionRows),
+                     {ProcessOpenTwiceName(kMillionRows, 0)},
+                     "the second open of the same slot in that process",
+                     {ProcessOpenTwiceName(kMillionRows, 1)},
+                     Kind::Time,
+                     {}});
     for (const std::size_t k : {kOneRow, kHundredRows}) {
         table.push_back({"LoadSaveFile, " + itemsText(k) + ", 5 characters",
                          {WindowName("LoadSaveFile", k)},
-                         "create and show the same visible controls",
+                         "create and show the same visible controls, empty (every row in view, in a holder as "
+                         "tall as the load makes it; panels, money, buttons)",
                          {WindowName("create_controls", k)},
                          Kind::Time,
-                         1.2});
+                         1.1});
     }
     table.push_back({"peak memory (VmHWM), " + itemsText(kMillionRows) + " loaded (process)",
                      {ProcessOpenName(kMillionRows)},
@@ -224,7 +237,7 @@ std::vector<Row> rows()
                      1.3});
     table.push_back({"scroll one page (LargeChange) and paint, " + itemsText(kMillionRows),
                      {WindowName("scroll_page", kMillionRows)},
-                     itemsText(kHundredRows),
+                     itemsText(kHundredRows) + " (as many rows drawn)",
                      {WindowName("scroll_page", kHundredRows)},
                      Kind::Time,
                      1.2});
@@ -241,14 +254,14 @@ std::vector<Row> rows()
         }
         table.push_back({"\"저장\" (WriteSaveFile), " + itemsText(k),
                          {WindowName("WriteSaveFile", k)},
-                         "write step of the same save",
+                         "write step of the same save (nothing drawn)",
                          {WindowName("write_step", k)},
                          Kind::Time,
                          target});
     }
     table.push_back({"the copy of the model that \"저장\" makes, alone, " + itemsText(kMillionRows),
                      {WindowName("copy_model", kMillionRows)},
-                     "write step of the same save",
+                     "write step of the same save (nothing drawn)",
                      {WindowName("write_step", kMillionRows)},
                      Kind::Time,
                      {}});
@@ -274,31 +287,37 @@ std::vector<Row> rows()
                      {WindowName("free_model", kOneRow)}});
     table.push_back({"start-up to first idle window (process)",
                      {"process/editor_startup"},
-                     "empty Qt window, same size",
+                     "empty Qt window, same size (no text: never starts the font system)",
                      {"process/empty_window"},
                      Kind::Time,
-                     1.2});
+                     {}});
     table.push_back({"start-up to first idle window (process)",
                      {"process/editor_startup"},
-                     "same window with one line of Korean text",
+                     "same window with one line of Korean text in the editor's two faces",
                      {"process/text_window"},
                      Kind::Time,
+                     1.15});
+    table.push_back({"peak memory (VmHWM), " + itemsText(kHundredRows) + " loaded (process)",
+                     {ProcessOpenName(kHundredRows)},
+                     "empty Qt window (no text)",
+                     {"process/empty_window"},
+                     Kind::Memory,
                      {}});
     table.push_back({"peak memory (VmHWM), " + itemsText(kHundredRows) + " loaded (process)",
                      {ProcessOpenName(kHundredRows)},
-                     "empty Qt window",
-                     {"process/empty_window"},
+                     "same window with one line of Korean text",
+                     {"process/text_window"},
                      Kind::Memory,
-                     1.5});
-    table.push_back({"peak memory (VmHWM), " + itemsText(kHundredRows) + " loaded (process)",
-                     {ProcessOpenName(kHundredRows)},
+                     1.2});
+    table.push_back({"peak memory (VmHWM) at start-up, nothing loaded",
+                     {"process/editor_startup"},
                      "same window with one line of Korean text",
                      {"process/text_window"},
                      Kind::Memory,
                      {}});
     table.push_back({"peak memory (VmHWM) at start-up, nothing loaded",
                      {"process/editor_startup"},
-                     "empty Qt window",
+                     "empty Qt window (no text)",
                      {"process/empty_window"},
                      Kind::Memory,
                      {}});
@@ -318,7 +337,9 @@ Table MakeTable(const MedianCollector& collected)
         const std::optional<double> value = amountLess(collected, row.kind, row.values, row.valuesLess, missing);
         const std::optional<double> baseline =
             amountLess(collected, row.kind, row.baselines, row.baselinesLess, missing);
-        const std::string target = row.target ? "≤ " + fixed(*row.target, 1) : "—";
+        // 1.5, 1.45
+        const bool hundredths = row.target && std::lround(*row.target * 100) % 10 != 0;
+        const std::string target = row.target ? "≤ " + fixed(*row.target, hundredths ? 2 : 1) : "—";
         out << "| " << row.measure << " | ";
         if (!value || !baseline || *value <= 0 || *baseline <= 0) {
             out << missing << " | " << row.baselineLabel << " | — | " << target << " | "

@@ -4,6 +4,7 @@
 // one page; every quantity at once; the slot menu's previews; saving, beside
 // the core's write step; and closing.
 
+#include "Measured.h"
 #include "Registry.h"
 
 #include "editor/FormLayer.h"
@@ -127,10 +128,12 @@ void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
     const int rows = kWindowRows.at(slotIndex);
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
+        MeasuredPartBegins();
         const Clock::time_point start = Clock::now();
         openSlot(*editor, slotIndex);
         settle();
         state.SetIterationTime(secondsSince(start));
+        MeasuredPartEnds();
         if (!messages.text().empty() || editor->saveGame().ItemCount != rows) {
             state.SkipWithError(("load failed: " + messages.text()).c_str());
             break;
@@ -138,31 +141,41 @@ void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
     }
 }
 
-// How many item rows a load of the slot shows with controls of their own.
-int visibleRows(std::size_t slotIndex)
+// What a load of the slot shows in the item panel: how many rows have
+// controls of their own, and where the row holder is then (as tall as the
+// rows it holds, up to the viewport's height).
+struct ShownRows {
+    int rows = 0;
+    QRect holder;
+};
+
+ShownRows shownRows(std::size_t slotIndex)
 {
-    static std::map<std::size_t, int> counted;
+    static std::map<std::size_t, ShownRows> counted;
     if (const auto found = counted.find(slotIndex); found != counted.end()) {
         return found->second;
     }
     MessageCatcher messages;
     std::unique_ptr<KarbenEditor> editor = startEditor();
     openSlot(*editor, slotIndex);
-    int rows = 0;
-    for (const QComboBox* list : control<QWidget>(*editor, QStringLiteral("picItem"))->findChildren<QComboBox*>()) {
-        rows += list->isVisibleTo(editor.get()) ? 1 : 0;
+    settle();
+    ShownRows shown;
+    QWidget* const holder = control<QWidget>(*editor, QStringLiteral("picItem"));
+    for (const QComboBox* list : holder->findChildren<QComboBox*>()) {
+        shown.rows += list->isVisibleTo(editor.get()) ? 1 : 0;
     }
-    return counted[slotIndex] = rows;
+    shown.holder = holder->geometry();
+    return counted[slotIndex] = shown;
 }
 
-// The controls a load shows, as Qt creates and shows them: one name box,
-// list, caption and quantity box for each visible row after the first, in
-// the same row holder at the same places, then the panels, money and
-// buttons. No text, no list entries, no selection, no tab order, no
-// connections.
+// The controls a load shows, as Qt creates and shows them: the row holder
+// made as tall as the load makes it, so that every row is painted; one name
+// box, list, caption and quantity box for each visible row after the first,
+// in that holder at the same places; then the panels, money and buttons. No
+// text, no list entries, no selection, no tab order, no connections.
 void createControls(benchmark::State& state, std::size_t slotIndex)
 {
-    const int rows = visibleRows(slotIndex);
+    const ShownRows loaded = shownRows(slotIndex);
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
         QWidget* const holder = control<QWidget>(*editor, QStringLiteral("picItem"));
@@ -180,8 +193,10 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
             shown.push_back(control<QWidget>(*editor, QString::fromLatin1(name)));
         }
 
+        MeasuredPartBegins();
         const Clock::time_point start = Clock::now();
-        for (int index = 1; index < rows; ++index) {
+        holder->setGeometry(loaded.holder);
+        for (int index = 1; index < loaded.rows; ++index) {
             const auto dy = static_cast<int>(form::twipsToPixels(static_cast<long long>(index) * pitch));
             QWidget* const row[] = {new QLineEdit(holder), new QComboBox(holder), new QLabel(holder),
                                     new QLineEdit(holder)};
@@ -196,6 +211,7 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
         }
         settle();
         state.SetIterationTime(secondsSince(start));
+        MeasuredPartEnds();
     }
 }
 
@@ -332,12 +348,14 @@ void readStepOf(benchmark::State& state, std::size_t slotIndex)
         std::unique_ptr<KarbenEditor> editor = startEditor();
         SaveGame game;
         std::int32_t previous = 0;
+        MeasuredPartBegins();
         const Clock::time_point start = Clock::now();
         if (const Status read = ReadSaveStep(file, game, previous); !read) {
             state.SkipWithError(read.message.c_str());
             break;
         }
         state.SetIterationTime(secondsSince(start));
+        MeasuredPartEnds();
     }
 }
 
@@ -405,7 +423,7 @@ void registerStartingAfresh(const char* name, void (*fn)(benchmark::State&, std:
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
-        ->Repetitions(2 * kLoadRepetitions + 1)
+        ->Repetitions(Repetitions(2 * kLoadRepetitions + 1))
         ->ReportAggregatesOnly(true);
 }
 

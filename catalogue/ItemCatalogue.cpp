@@ -1,11 +1,14 @@
 #include "catalogue/ItemCatalogue.h"
 
 #include "fileio/FileRead.h"
+#include "fileio/GamePath.h"
 #include "textconv/AnsiText.h"
 
 #include <algorithm>
 
 namespace karben {
+
+namespace fs = std::filesystem;
 
 ItemCatalogue ParseItemCatalogue(std::span<const std::uint8_t> bytes)
 {
@@ -38,12 +41,12 @@ Status LoadItemCatalogue(ItemCatalogue& catalogue)
 Status LoadItemCatalogue(ItemCatalogue& catalogue, const std::filesystem::path& gameFolder)
 {
     // The folder is a path of this system; only the table's own name is the
-    // game's ("data\item.itm"), matched as game names are.
-    std::string folder = gameFolder.empty() ? std::string(".") : gameFolder.string();
-    if (folder.back() != '/' && folder.back() != '\\') {
-        folder += '/';
-    }
-    return loadTable(catalogue, folder + kItemTableName);
+    // game's ("data\item.itm"), matched as game names are. The path found is
+    // absolute, so it is opened as it is.
+    std::error_code error;
+    const fs::path folder = fs::absolute(gameFolder.empty() ? fs::path(".") : gameFolder, error);
+    const std::optional<fs::path> table = ResolveGamePathIn(folder, kItemTableName);
+    return loadTable(catalogue, PathToUtf8(table ? *table : folder / "data" / "item.itm"));
 }
 
 std::optional<std::string> LookupItemName(const ItemCatalogue& catalogue, std::int64_t id)

@@ -88,7 +88,7 @@ void KarbenEditor::showItemRowMenu(QWidget* row, const QPoint& globalPos)
 
 void KarbenEditor::onAllAmountsClick()
 {
-    if (m_itemRows <= 0 || m_askingAllAmounts) {
+    if (m_itemRows <= 0 || !mayRunCommand()) {
         return;
     }
     // Starts from the quantity of the row that has the focus, if any.
@@ -102,9 +102,7 @@ void KarbenEditor::onAllAmountsClick()
     }
     const TextQuestion question{QStringLiteral("모든 아이템(%1줄)의 수량을 무엇으로 바꿀까요?").arg(m_itemRows),
                                 initial};
-    m_askingAllAmounts = true;
     const std::optional<QString> text = askText(this, question);
-    m_askingAllAmounts = false;
     if (text) {
         applyAllAmounts(*text);
     }

@@ -1,5 +1,7 @@
 #include "editor/BoxText.h"
 
+#include "editor/MessageText.h"
+#include "editor/Particles.h"
 #include "textconv/NumberText.h"
 
 #include <QLineEdit>
@@ -8,25 +10,7 @@
 
 namespace karben {
 
-namespace {
-
-// A pasted page shows its start only.
-constexpr int kTextShown = 40;
-
-QString shortened(const QString& text)
-{
-    if (text.size() <= kTextShown) {
-        return text;
-    }
-    int cut = kTextShown - 1;
-    // Never half a surrogate pair.
-    if (text.at(cut - 1).isHighSurrogate()) {
-        --cut;
-    }
-    return text.left(cut) + QStringLiteral("…");
-}
-
-} // namespace
+namespace {} // namespace
 
 QString numberText(std::int64_t value)
 {
@@ -47,9 +31,9 @@ std::optional<std::int32_t> boxNumber(const QString& text)
 
 QString refusedNumberMessage(const QString& box, const QString& text)
 {
-    return QStringLiteral("저장하지 않았습니다: %1 칸의 \"%2\"은(는) -2147483648부터 2147483647까지의 정수로 "
+    return QStringLiteral("저장하지 않았습니다: %1 칸의 %2 -2147483648부터 2147483647까지의 정수로 "
                           "바꿀 수 없습니다. 값을 고친 뒤 다시 저장하세요. 파일은 바뀌지 않았습니다.")
-        .arg(box, text);
+        .arg(box, withParticle(QStringLiteral("\"%1\"").arg(shownText(text)), Particle::TopicEunNeun));
 }
 
 bool spellsNumber(const QString& text, std::int32_t number)
@@ -72,7 +56,7 @@ bool spellsNumber(const QString& text, std::int32_t number)
 
 void BoxReading::noteMisread(const QString& box, const QString& text, std::int32_t number)
 {
-    m_misread << QStringLiteral("%1: \"%2\" → %3").arg(box, shortened(text), numberText(number));
+    m_misread << QStringLiteral("%1: \"%2\" → %3").arg(box, shownText(text), numberText(number));
 }
 
 QString misreadNumbersQuestion(const BoxReading& reading)

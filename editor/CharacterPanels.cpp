@@ -4,6 +4,7 @@
 #include "editor/BoxText.h"
 #include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
+#include "savedata/SaveEdit.h"
 #include "textconv/AnsiText.h"
 
 #include <QGroupBox>
@@ -17,6 +18,8 @@ namespace karben {
 namespace {
 
 using controls::kValuesPerPanel;
+// A panel shows exactly the values an edit may change.
+static_assert(kValuesPerPanel == kEditableValueCount);
 
 // Characters beyond the panels are not shown and keep their values.
 int shownCharacters(const SaveGame& game, int panels)
@@ -69,18 +72,18 @@ void KarbenEditor::nameValueBoxes(int panel, const QString& characterName)
     }
 }
 
-bool KarbenEditor::collectCharacterPanels(SaveGame& game, BoxReading& reading) const
+bool KarbenEditor::collectCharacterPanels(const SaveGame& game, BoxReading& reading,
+                                          std::vector<FieldEdit>& edits) const
 {
     const std::optional<std::int32_t> money = reading.take(
         m_text1->text(), [&] { return QStringLiteral("\"%1\"").arg(m_label1.at(controls::kMoneyLabel)->text()); });
     if (!money) {
         return false;
     }
-    game.Header.Money = *money;
+    edits.push_back({MoneyPointer(), *money});
 
     const int shown = shownCharacters(game, m_frame1.size());
     for (int panel = 0; panel < shown; ++panel) {
-        auto& values = game.Characters[static_cast<std::size_t>(panel)].Stats.Values;
         for (int value = 0; value < kValuesPerPanel; ++value) {
             // Two captions appear twice in a panel, so the place is named too.
             const std::optional<std::int32_t> number =
@@ -93,7 +96,8 @@ bool KarbenEditor::collectCharacterPanels(SaveGame& game, BoxReading& reading) c
             if (!number) {
                 return false;
             }
-            values[static_cast<std::size_t>(value)] = *number;
+            edits.push_back(
+                {CharacterValuePointer(static_cast<std::size_t>(panel), static_cast<std::size_t>(value)), *number});
         }
     }
     return true;

@@ -1,5 +1,7 @@
 #include "editor/CommandLine.h"
 
+#include "editor/MessageText.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -25,13 +27,17 @@ const QStringList& toolkitOptionsWithValue()
 
 QString helpText()
 {
-    return QStringLiteral("사용법: %1 [GAME_DIR]\n"
+    return QStringLiteral("사용법: %1 [GAME_DIR | SAVE_FILE]\n"
                           "카르벤 세이브 파일 에디터. GAME_DIR(기본값: 현재 폴더)에서 data\\item.itm과\n"
-                          "Save.001부터 Save.006까지를 찾습니다.\n"
+                          "Save.001부터 Save.006까지를 찾습니다. SAVE_FILE을 주면 그 세이브 파일을 바로 열고,\n"
+                          "그 파일이 있는 폴더를 게임 폴더로 씁니다. 현재 폴더에 data\\item.itm이 없으면\n"
+                          "지난번 게임 폴더를 쓰고, 그것도 없으면 게임 폴더를 묻습니다.\n"
                           "\n"
-                          "Usage: %1 [GAME_DIR]\n"
+                          "Usage: %1 [GAME_DIR | SAVE_FILE]\n"
                           "Save file editor for Karben. Looks for data\\item.itm and Save.001 to Save.006\n"
-                          "in GAME_DIR (default: the current folder).\n"
+                          "in GAME_DIR (default: the current folder). Given SAVE_FILE, opens that save at\n"
+                          "once and uses its folder as the game folder. Where there is no data\\item.itm,\n"
+                          "the game folder of the last start is used, or the program asks for one.\n"
                           "\n"
                           "  -h, --help     이 도움말 / this help\n"
                           "  -v, --version  버전 / the version\n")
@@ -67,7 +73,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
     if (!parser.parse(arguments)) {
         QStringList unknown;
         for (const QString& name : parser.unknownOptionNames()) {
-            unknown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            unknown << shownText((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
         }
         if (!unknown.isEmpty()) {
             return refuse(QStringLiteral("알 수 없는 옵션입니다: %1").arg(unknown.join(QStringLiteral(", "))));
@@ -85,16 +91,29 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
         result.output = QStringLiteral("%1 %2\n").arg(QString::fromUtf8(kProgram), version);
         return result;
     }
-    const QStringList folders = parser.positionalArguments();
-    if (folders.size() > 1) {
-        return refuse(QStringLiteral("게임 폴더는 하나만 줄 수 있습니다: %1").arg(folders.join(QStringLiteral(", "))));
-    }
-    if (folders.size() == 1) {
-        const QFileInfo folder(folders.front());
-        if (!folder.isDir()) {
-            return refuse(QStringLiteral("게임 폴더가 없습니다: %1").arg(folders.front()));
+    const QStringList paths = parser.positionalArguments();
+    // Printed to a terminal, where a control character could do more than show.
+    const auto shownPath = [](const QString& path) { return shownFileName(path.toStdString()); };
+    if (paths.size() > 1) {
+        QStringList shown;
+        for (const QString& path : paths) {
+            shown << shownPath(path);
         }
-        result.gameFolder = folders.front();
+        return refuse(QStringLiteral("게임 폴더나 세이브 파일은 하나만 줄 수 있습니다: %1")
+                          .arg(shown.join(QStringLiteral(", "))));
+    }
+    if (paths.size() == 1) {
+        const QFileInfo path(paths.front());
+        if (path.isDir()) {
+            result.gameFolder = paths.front();
+        } else if (path.exists()) {
+            // Anything else is read as a save; what cannot be one gets the
+            // same message as a slot would.
+            result.saveFile = path.absoluteFilePath();
+            result.gameFolder = path.absolutePath();
+        } else {
+            return refuse(QStringLiteral("게임 폴더나 세이브 파일이 없습니다: %1").arg(shownPath(paths.front())));
+        }
     }
     return result;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// karben_editor [GAME_DIR]: the game folder to start in (the current one by
-// default), --help and --version. Read before the window system starts, so
+// karben_editor [GAME_DIR | SAVE_FILE]: the game folder to start in (the
+// current one by default) or a save to open, whose folder is then the game
+// folder; --help and --version. Read before the window system starts, so
 // that both answer on a terminal without a display.
 
 #include <QString>
@@ -15,6 +16,7 @@ struct CommandLine {
     QString output;     // for standard output
     QString error;      // for standard error
     QString gameFolder; // empty: the current folder
+    QString saveFile;   // a save to open at once (absolute), in gameFolder
 };
 
 // `arguments` as the system gave them, the program's own name first. Qt's own

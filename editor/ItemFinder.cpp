@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace karben {
 
@@ -40,21 +41,35 @@ public:
         initStyleOption(&entry, index);
         const QString text = entry.text;
         const qsizetype gap = text.indexOf(kGap);
-        if (gap < 0) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        // The entry's background and selection, then its two parts.
-        entry.text.clear();
+        const bool chosen = entry.state & QStyle::State_Selected;
         const QWidget* view = option.widget;
         const QStyle* style = view != nullptr ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &entry, painter, view);
+        // The keyboard is in the search box, so the view is never focused
+        // and may count as inactive: the chosen entry is painted here, in
+        // the active highlight colours, which are made to be read. Styles
+        // paint it in their inactive colours (white on light grey in one)
+        // or from a native theme that ignores the palette.
+        if (chosen) {
+            painter->fillRect(entry.rect, entry.palette.brush(QPalette::Active, QPalette::Highlight));
+        } else if (gap < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        } else {
+            entry.text.clear();
+            style->drawControl(QStyle::CE_ItemViewItem, &entry, painter, view);
+        }
 
         const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &entry, view).adjusted(2, 0, -2, 0);
-        const bool chosen = entry.state & QStyle::State_Selected;
         painter->save();
         painter->setFont(entry.font);
-        painter->setPen(entry.palette.color(QPalette::Normal, chosen ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(entry.palette.color(QPalette::Active, chosen ? QPalette::HighlightedText : QPalette::Text));
+        if (gap < 0) {
+            painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                              entry.fontMetrics.elidedText(text, Qt::ElideRight, room.width()));
+            painter->restore();
+            return;
+        }
+        // An entry reads as its two parts, the id right-aligned.
         const QRect id(room.left(), room.top(), idWidth, room.height());
         painter->drawText(id, Qt::AlignRight | Qt::AlignVCenter, text.left(gap));
         const QRect name = room.adjusted(idWidth + entry.fontMetrics.horizontalAdvance(kGap), 0, 0, 0);
@@ -77,6 +92,7 @@ ItemFinder::ItemFinder(QWidget* parent) : QFrame(parent, Qt::Popup)
     m_search->setPlaceholderText(QStringLiteral("이름이나 번호로 찾기"));
     m_search->setAccessibleName(QStringLiteral("아이템 이름이나 번호로 찾기"));
     m_search->setClearButtonEnabled(true);
+    m_search->setMaxLength(std::numeric_limits<int>::max());
     m_search->installEventFilter(this);
 
     m_entries = new QStringListModel(this);

@@ -2,7 +2,8 @@
 // order of the rows, not of the pool: list, name and quantity, row after row,
 // each control scrolled into view before it takes the focus. Whatever else
 // gives a row's control the focus (a click, a screen reader) scrolls it into
-// view too, and a control whose row leaves the view gives the focus up.
+// view too. A control whose row scrolls out of view leaves its focus with the
+// viewport, which gives it back when the row is in view again.
 
 #include "editor/ItemIdList.h"
 #include "editor/KarbenEditor.h"
@@ -48,7 +49,7 @@ bool KarbenEditor::focusNextPrevChild(bool next)
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     QWidget* const from = focusWidget();
     if (m_itemRows > 0 && m_frame2->isVisible() && from != nullptr) {
-        if (const std::optional<ItemRowFocus> at = itemRowFocusOf(from)) {
+        if (const std::optional<ItemRowFocus> at = from == m_picItemframe ? m_heldFocus : itemRowFocusOf(from)) {
             if (const std::optional<ItemRowFocus> to = neighbour(*at, next, m_itemRows);
                 to && focusItemRow(*to, reason)) {
                 return true;
@@ -74,7 +75,7 @@ bool KarbenEditor::focusNextPrevChild(bool next)
 
 bool KarbenEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn && !m_restoringFocus) {
         if (const std::optional<ItemRowFocus> at = itemRowFocusOf(qobject_cast<QWidget*>(watched))) {
             scrollIntoView(*at);
         }
@@ -143,13 +144,27 @@ void KarbenEditor::moveFocusOutOfItemRow(const ItemRowControls& controls)
     if (focused == nullptr || (focused != controls.list && focused != controls.name && focused != controls.amount)) {
         return;
     }
-    // To the scroll bar, which moved the row away; nowhere when it cannot
-    // take the focus.
-    if (m_vScroll1->isEnabled() && m_vScroll1->isVisibleTo(this)) {
-        m_vScroll1->setFocus(Qt::OtherFocusReason);
+    // The row scrolled out of view (the wheel, the scroll bar) but the focus
+    // stays with it: the viewport holds it until the row is back in view,
+    // and Tab goes on from that row.
+    if (const std::optional<ItemRowFocus> at = itemRowFocusOf(focused); at && controls.row >= 0) {
+        m_heldFocus = at;
+        m_picItemframe->setFocus(Qt::OtherFocusReason);
     } else {
         focused->clearFocus();
     }
+}
+
+void KarbenEditor::restoreHeldFocus(const ItemRowControls& controls)
+{
+    if (!m_heldFocus || m_heldFocus->row != controls.row || focusWidget() != m_picItemframe) {
+        return;
+    }
+    // Back in view as the list scrolls: given back without scrolling again.
+    m_restoringFocus = true;
+    controls.part(m_heldFocus->part)->setFocus(Qt::OtherFocusReason);
+    m_restoringFocus = false;
+    m_heldFocus.reset();
 }
 
 } // namespace karben

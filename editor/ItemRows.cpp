@@ -115,6 +115,7 @@ void KarbenEditor::ClearItemRows()
     for (ItemRowControls& controls : m_itemPool) {
         releaseItemRow(controls);
     }
+    m_heldFocus.reset();
 
     const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
     form::TwipsRect holder = twipsRect(m_picItem);
@@ -155,16 +156,16 @@ void KarbenEditor::BuildItemRows()
     m_vScroll1->setEnabled(true);
 }
 
-bool KarbenEditor::CollectItemRows(SaveGame& game, BoxReading& reading) const
+bool KarbenEditor::CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const
 {
     // Rows without edits keep what was read; the edits go in row order, so
     // a refused quantity is the first in the list. Only an edited quantity
     // can read as another number: the others show NumberToText of the model.
     const int rows = rowCount(game);
     const auto collect = [&](int row, const ItemRowEdit* edit) {
-        ItemEntry& entry = game.Items[static_cast<std::size_t>(row)];
+        const auto at = static_cast<std::size_t>(row);
         if (edit != nullptr && edit->itemId) {
-            entry.ItemId = *edit->itemId;
+            edits.push_back({ItemIdPointer(at), *edit->itemId});
         }
         const std::optional<QString>& text = edit != nullptr && edit->amount ? edit->amount : m_allAmounts;
         if (!text) {
@@ -173,7 +174,7 @@ bool KarbenEditor::CollectItemRows(SaveGame& game, BoxReading& reading) const
         const std::optional<std::int32_t> amount =
             reading.take(*text, [row] { return QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1); });
         if (amount) {
-            entry.Amount = *amount;
+            edits.push_back({ItemAmountPointer(at), *amount});
         }
         return amount.has_value();
     };
@@ -342,6 +343,7 @@ void KarbenEditor::fillItemRow(ItemRowControls& controls, int row)
     for (int part = 0; part < kItemRowParts; ++part) {
         controls.part(static_cast<ItemRowPart>(part))->show();
     }
+    restoreHeldFocus(controls);
 }
 
 void KarbenEditor::showItemAmounts()

@@ -12,8 +12,9 @@ namespace {
 
 // A fixed border with a title bar, the window menu and the close button, but
 // neither minimize nor maximize.
-constexpr Qt::WindowFlags kWindowFlags =
-    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+// On Windows a fixed size alone still gets a sizing frame.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 } // namespace
 
@@ -21,6 +22,7 @@ KarbenEditor::KarbenEditor(QWidget* parent) : QMainWindow(parent, kWindowFlags)
 {
     createLayout();
     watchForEdits();
+    watchForDrops();
 }
 
 KarbenEditor::~KarbenEditor() = default;

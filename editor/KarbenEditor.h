@@ -3,10 +3,17 @@
 #include "catalogue/ItemCatalogue.h"
 #include "editor/FormLayer.h"
 #include "editor/ItemRowPool.h"
+#include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <cstdint>
@@ -29,11 +36,18 @@ class QStringListModel;
 namespace karben {
 
 class BoxReading;
+struct CommandLine;
+
+// The top-left corner of a window's frame that centres the window, frame
+// included, on `available`; never above or left of it.
+[[nodiscard]] QPoint CentredFrameTopLeft(const QRect& available, const QSize& client, const QMargins& frame);
 
 // The program's only window. Layout in WindowLayout.cpp, start-up and
 // commands in StartupCommands.cpp, panels and money in CharacterPanels.cpp,
 // item rows in ItemRows.cpp and their focus in ItemRowFocus.cpp, unsaved
-// edits in UnsavedEdits.cpp; messages and questions go through Messages.h.
+// edits in UnsavedEdits.cpp, the game folder, saves opened by path and
+// dropped files in GameFolder.cpp; messages and questions go through
+// Messages.h, the file and folder dialogs through PathDialogs.h.
 class KarbenEditor : public QMainWindow {
     Q_OBJECT
 
@@ -46,12 +60,26 @@ public:
     // window must not be shown (the program ends).
     [[nodiscard]] bool runLoad();
 
+    // The start the command line asks for: the Load event (the current
+    // folder is the game folder), the window, and the save it names. False
+    // when the program must end; the message has been shown.
+    [[nodiscard]] bool start(const CommandLine& commandLine);
+
+    // A save by its path, from any folder (the command line, the menu, a
+    // drop): as a slot is opened, asking first when there are unsaved edits.
+    void openSaveFile(const QString& path);
+
     [[nodiscard]] const SaveGame& saveGame() const { return m_saveGame; }
     [[nodiscard]] const std::string& currentFile() const { return m_currentFile; }
     [[nodiscard]] std::int32_t previousItemCount() const { return m_previousItemCount; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    // Takes back a size given to the native window from outside.
+    void resizeEvent(QResizeEvent* event) override;
+    // Takes back a maximize or full-screen request.
+    void changeEvent(QEvent* event) override;
     // Asks first when there are unsaved edits (UnsavedEdits.cpp).
     void closeEvent(QCloseEvent* event) override;
     // Tab and Shift+Tab through the item rows (ItemRowFocus.cpp).
@@ -61,6 +89,9 @@ protected:
 private:
     // The event handlers; the controls' signals call them.
     void onMnuOpenFileClick(int index);
+    void onMnuOpenOtherClick();
+    void onMnuGameFolderClick();
+    void onSaveDropped(const QList<QUrl>& urls);
     void onCommand1Click();
     void onCommand2Click();
     void onCboItemClick(int row);
@@ -74,11 +105,26 @@ private:
     void createItemPanel(QWidget* client);
     void createMoneyAndButtons(QWidget* client);
     void setDesignTabOrder();
+    void centreOnScreen();
     // The four controls of one pool row, at the places of item row 0.
     [[nodiscard]] ItemRowControls createItemRowControls();
 
+    // GameFolder.cpp
+    // Started where there is no item table: the remembered game folder, or
+    // the one the player picks. False when the player cancels.
+    [[nodiscard]] bool enterGameFolder();
+    void showNotAGameFolder(const QString& folder);
+    // The table that names the items of `file`: its own folder's when that
+    // holds one, else the game folder's; nothing when that table is
+    // unreadable (the message has been shown).
+    [[nodiscard]] std::optional<ItemCatalogue> itemTableFor(const std::string& file);
+    void watchForDrops();
+
     // StartupCommands.cpp
     void warnIfNoHangulFont();
+    // A slot or any save: says so when it is missing, asks first when there
+    // are unsaved edits, then loads it.
+    void openFile(const std::string& file);
     void LoadSaveFile(const std::string& file);
     // True when the file now holds the window's values; false when a value
     // was refused, the player said No to a question or the write failed.
@@ -95,12 +141,13 @@ private:
     // Accessible names of panel i's ten boxes: the character, the caption and,
     // where a caption appears twice, its place.
     void nameValueBoxes(int panel, const QString& characterName);
-    [[nodiscard]] bool collectCharacterPanels(SaveGame& game, BoxReading& reading) const;
+    [[nodiscard]] bool collectCharacterPanels(const SaveGame& game, BoxReading& reading,
+                                              std::vector<FieldEdit>& edits) const;
 
     // ItemRows.cpp
     void ClearItemRows();
     void BuildItemRows();
-    [[nodiscard]] bool CollectItemRows(SaveGame& game, BoxReading& reading) const;
+    [[nodiscard]] bool CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const;
     // The pool: which rows are in view, which pool row shows each, and the
     // one place where a pool row is filled for an item row (fillItemRow:
     // object and accessible names, selection, name and quantity).
@@ -141,6 +188,9 @@ private:
     // Asks "저장" / "저장 안 함" / "취소" when there are unsaved edits; true when
     // the caller may go on and drop them.
     [[nodiscard]] bool mayDropEdits();
+    // Asks "다시 읽기" / "취소" when there are unsaved edits; true when the
+    // file may be read again over them.
+    [[nodiscard]] bool mayRereadOverEdits();
 
     // ItemRowFocus.cpp
     [[nodiscard]] std::optional<ItemRowFocus> itemRowFocusOf(const QWidget* widget) const;
@@ -148,12 +198,23 @@ private:
     bool focusItemRow(const ItemRowFocus& target, Qt::FocusReason reason);
     void scrollIntoView(const ItemRowFocus& target);
     void moveFocusOutOfItemRow(const ItemRowControls& controls);
+    // Gives the focus back to the control of a row that scrolled out with it.
+    void restoreHeldFocus(const ItemRowControls& controls);
 
     SaveGame m_saveGame;
-    ItemCatalogue m_itemCatalogue;
+    ItemCatalogue m_itemCatalogue;  // the table of the loaded save's names
+    ItemCatalogue m_gameCatalogue;  // the game folder's
+    bool m_gameFolderNamed = false; // given on the command line
     std::string m_currentFile;
     std::int32_t m_previousItemCount = 0;
+    // Counts every replacement of m_saveGame (loads and saves), so a save can
+    // tell that its model is still the one it started from.
+    std::uint64_t m_modelChanges = 0;
     bool m_placed = false;
+    // The frame the window was last centred with, and whether it has been
+    // centred again since the window manager added its own.
+    QMargins m_centredFrame;
+    bool m_centredWithFrame = false;
 
     QMenu* m_mnuOpen = nullptr;
     form::ControlArray<QAction> m_mnuOpenFile{QStringLiteral("mnuOpenFile")};
@@ -176,6 +237,10 @@ private:
     int m_itemRows = 0; // rows the model has entries for
     // Only the rows the user changed, until the next load.
     std::map<int, ItemRowEdit> m_itemEdits;
+    // The control that had the focus when its row scrolled out of view,
+    // while the viewport holds the focus for it.
+    std::optional<ItemRowFocus> m_heldFocus;
+    bool m_restoringFocus = false;
     // What was shown at the load or the last save: the box texts as
     // boxTexts() lists them, and the item rows' edits.
     QStringList m_savedBoxTexts;
@@ -187,8 +252,7 @@ private:
     // Rows whose saved quantity text differs from m_allAmounts, typed rows
     // included; set when either changes.
     std::int64_t m_allAmountsDiffering = 0;
-    // No load runs under the question of "모든 수량 바꾸기…".
-    bool m_askingAllAmounts = false;
+
     // "0" to "135", filled once at start and shared by every row's list.
     QStringListModel* m_itemIdModel = nullptr;
 };

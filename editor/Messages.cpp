@@ -1,5 +1,6 @@
 #include "editor/Messages.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,6 +30,12 @@ TextQuestionSink& currentTextQuestionSink()
     return sink;
 }
 
+int& openBoxes()
+{
+    static int count = 0;
+    return count;
+}
+
 QString programTitle()
 {
     return QString::fromUtf8(kProgramTitle);
@@ -55,6 +62,8 @@ QMessageBox::StandardButton standardButton(Answer answer)
         return QMessageBox::Save;
     case Answer::Discard:
         return QMessageBox::Discard;
+    case Answer::Reread:
+        return QMessageBox::Retry;
     case Answer::Cancel:
         return QMessageBox::Cancel;
     }
@@ -63,14 +72,27 @@ QMessageBox::StandardButton standardButton(Answer answer)
 
 } // namespace
 
+OpenBox::OpenBox()
+{
+    ++openBoxes();
+}
+
+OpenBox::~OpenBox()
+{
+    --openBoxes();
+}
+
 void showMessage(QWidget* parent, const QString& text, const QString& title)
 {
     const QString shownTitle = title.isEmpty() ? programTitle() : title;
+    const OpenBox open;
     if (const MessageSink& sink = currentMessageSink()) {
         sink(parent, text, shownTitle);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, shownTitle, text, QMessageBox::Ok, shownParent(parent));
+    // A quoted "<b>" stays as typed.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -90,6 +112,8 @@ QString answerText(Answer answer)
         return QStringLiteral("저장");
     case Answer::Discard:
         return QStringLiteral("저장 안 함");
+    case Answer::Reread:
+        return QStringLiteral("다시 읽기");
     case Answer::Cancel:
         return QStringLiteral("취소");
     }
@@ -98,10 +122,12 @@ QString answerText(Answer answer)
 
 Answer ask(QWidget* parent, const Question& question)
 {
+    const OpenBox open;
     if (const QuestionSink& sink = currentQuestionSink()) {
         return sink(parent, question);
     }
     QMessageBox box(QMessageBox::Question, programTitle(), question.text, QMessageBox::NoButton, shownParent(parent));
+    box.setTextFormat(Qt::PlainText);
     std::map<QAbstractButton*, Answer> answers;
     for (const Answer choice : question.choices) {
         QPushButton* button = box.addButton(standardButton(choice));
@@ -122,6 +148,20 @@ Answer ask(QWidget* parent, const Question& question)
     return picked->second;
 }
 
+bool QuestionIsOpen()
+{
+    return openBoxes() > 0;
+}
+
+bool mayRunCommand()
+{
+    if (!QuestionIsOpen()) {
+        return true;
+    }
+    QApplication::beep();
+    return false;
+}
+
 QuestionSink setQuestionSink(QuestionSink sink)
 {
     return std::exchange(currentQuestionSink(), std::move(sink));
@@ -129,6 +169,7 @@ QuestionSink setQuestionSink(QuestionSink sink)
 
 std::optional<QString> askText(QWidget* parent, const TextQuestion& question)
 {
+    const OpenBox open;
     if (const TextQuestionSink& sink = currentTextQuestionSink()) {
         return sink(parent, question);
     }

@@ -24,7 +24,7 @@ using MessageSink = std::function<void(QWidget* parent, const QString& text, con
 MessageSink setMessageSink(MessageSink sink);
 
 // The answers a question can offer, each with its Korean button text.
-enum class Answer { Yes, No, Save, Discard, Cancel };
+enum class Answer { Yes, No, Save, Discard, Reread, Cancel };
 
 struct Question {
     QString text;
@@ -52,7 +52,33 @@ using TextQuestionSink = std::function<std::optional<QString>(QWidget* parent, c
 // Replaces the modal text question (tests); an empty sink restores it. Returns the old one.
 TextQuestionSink setTextQuestionSink(TextQuestionSink sink);
 
-// "예", "아니요", "저장", "저장 안 함", "취소".
+// "예", "아니요", "저장", "저장 안 함", "다시 읽기", "취소".
 [[nodiscard]] QString answerText(Answer answer);
+
+// True while a message box or a question is open (also a test's sink).
+// A modal box blocks keys and the mouse for the window beneath, but not an
+// accessibility client, QAction::trigger or a request from outside: such a
+// command would run nested inside the box and change what the box is about.
+// Every command that loads, re-reads, saves or changes the slot therefore
+// starts with mayRunCommand() (the menu entries, the two buttons and their
+// shortcuts, closing the window); a new command does the same:
+//
+//     if (!mayRunCommand()) {
+//         return;
+//     }
+[[nodiscard]] bool QuestionIsOpen();
+
+// Counts a box or dialog as open from before it is shown until it is
+// answered; every modal box of the window's own holds one.
+class OpenBox {
+public:
+    OpenBox();
+    ~OpenBox();
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+};
+
+// False, with a beep, while a message box or a question is open.
+[[nodiscard]] bool mayRunCommand();
 
 } // namespace karben

@@ -4,12 +4,19 @@
 #include "editor/BoxText.h"
 #include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
+#include "editor/MessageText.h"
 #include "editor/Messages.h"
+#include "editor/Particles.h"
+#include "editor/RememberedFolder.h"
 #include "fileio/FileExists.h"
+#include "fileio/Journal.h"
+#include "savedata/SaveEdit.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,14 +42,19 @@ QString fromCore(const std::string& text)
 bool KarbenEditor::runLoad()
 {
     warnIfNoHangulFont();
-    if (!FileExists(kItemTableName)) {
-        showMessage(this, QStringLiteral("data\\item.itm not found!!"));
+    // A save killed last time is undone before anything is read.
+    for (const std::string& notice : RestoreUnfinishedSaves()) {
+        showMessage(this, fromCore(notice));
+    }
+    if (!FileExists(kItemTableName) && !enterGameFolder()) {
         return false;
     }
     if (const Status loaded = LoadItemCatalogue(m_itemCatalogue); !loaded) {
         showMessage(this, fromCore(loaded.message));
         return false;
     }
+    m_gameCatalogue = m_itemCatalogue;
+    rememberGameFolder(QDir::currentPath());
 
     // Filled once: refilling a shared model would reset every row's list.
     QStringList ids;
@@ -68,8 +80,9 @@ void KarbenEditor::warnIfNoHangulFont()
     // Said in Latin letters, which show without a Korean font.
     const QString text =
         QStringLiteral("No font with Korean (Hangul) letters is installed, so the window's texts show as empty boxes.\n"
-                       "Install a Korean font: on Debian or Ubuntu the packages fonts-baekmuk or fonts-nanum "
-                       "(sudo apt-get install fonts-baekmuk fonts-nanum); on Windows the Korean supplemental fonts "
+                       "Install a Korean font: on Debian or Ubuntu the package fonts-baekmuk, whose Gulim the "
+                       "window is laid out for (sudo apt-get install fonts-baekmuk); on Windows the Korean "
+                       "supplemental fonts "
                        "(Gulim, Malgun Gothic) from Settings, Apps, Optional features.");
     std::fprintf(stderr, "karben_editor: %s\n", text.toUtf8().constData());
     showMessage(this, text, QStringLiteral("Karben editor"));
@@ -77,12 +90,15 @@ void KarbenEditor::warnIfNoHangulFont()
 
 void KarbenEditor::onMnuOpenFileClick(int index)
 {
-    // Not under the question of "모든 수량 바꾸기…", which a screen reader can
-    // reach past.
-    if (m_askingAllAmounts) {
+    openFile(SlotFileName(index + 1));
+}
+
+void KarbenEditor::openFile(const std::string& file)
+{
+    // Every way to open a save comes here: the slots, another file, a drop.
+    if (!mayRunCommand()) {
         return;
     }
-    const std::string file = SlotFileName(index + 1);
     if (!FileExists(file)) {
         showMissingSaveFile(file);
         return;
@@ -95,38 +111,72 @@ void KarbenEditor::onMnuOpenFileClick(int index)
 
 void KarbenEditor::onCommand1Click()
 {
-    if (m_askingAllAmounts) {
+    if (!mayRunCommand()) {
         return;
     }
     // The file may have gone since it was opened; reading it then would only
     // create an empty one.
-    if (!FileExists(m_currentFile)) {
-        showMissingSaveFile(m_currentFile);
+    const std::string file = m_currentFile;
+    if (!FileExists(file)) {
+        showMissingSaveFile(file);
         return;
     }
-    LoadSaveFile(m_currentFile);
+    if (!mayRereadOverEdits()) {
+        return;
+    }
+    // While the question was open another file may have been opened, or
+    // this one removed.
+    if (file != m_currentFile) {
+        return;
+    }
+    if (!FileExists(file)) {
+        showMissingSaveFile(file);
+        return;
+    }
+    LoadSaveFile(file);
 }
 
 void KarbenEditor::onCommand2Click()
 {
+    if (!mayRunCommand()) {
+        return;
+    }
     (void)WriteSaveFile();
 }
 
 void KarbenEditor::showMissingSaveFile(const std::string& file)
 {
-    showMessage(this, QStringLiteral("세이브 파일(%1)이 없습니다").arg(fromCore(file)),
-                QString::fromUtf8(kProgramTitle));
+    // A folder or a broken link of that name is not missing: say what it is.
+    if (const Status why = WhyNotAFile(file); !why) {
+        showMessage(this, fromCore(why.message), QString::fromUtf8(kProgramTitle));
+        return;
+    }
+    showMessage(
+        this,
+        QStringLiteral("%1 없습니다")
+            .arg(withParticle(QStringLiteral("세이브 파일(%1)").arg(shownFileName(file)), Particle::SubjectIga)),
+        QString::fromUtf8(kProgramTitle));
 }
 
 void KarbenEditor::LoadSaveFile(const std::string& file)
 {
+    const std::optional<ItemCatalogue> table = itemTableFor(file);
+    if (!table) {
+        return;
+    }
     // A refused read leaves the model as it was, so the window stays on the
     // previous file: rows, panels, title and CurrentFile alike.
-    if (const Status read = ReadSaveStep(file, m_saveGame, m_previousItemCount); !read) {
+    const ReadStepResult read = ReadSaveStep(file, m_saveGame, m_previousItemCount);
+    if (!read.notice.empty()) {
+        showMessage(this, fromCore(read.notice));
+    }
+    if (!read) {
         showMessage(this, fromCore(read.message));
         return;
     }
     m_currentFile = file;
+    m_itemCatalogue = *table;
+    ++m_modelChanges;
 
     BuildItemRows();
     showCharacterPanels();
@@ -139,6 +189,13 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     m_frame2->setVisible(m_saveGame.ItemCount > 0);
     m_command1->show();
     m_command2->show();
+    // The money box takes the focus, and Tab goes on from it in the window's
+    // order; the description says what can be done now.
+    m_text1->setFocus(Qt::OtherFocusReason);
+    setAccessibleDescription(
+        QStringLiteral("%1 열려 있습니다. 고친 값은 '저장'(Ctrl+S)으로 이 파일에 쓰고, '다시 읽기'(F5)로 "
+                       "파일의 값을 다시 불러옵니다. 다른 세이브 파일은 '파일 열기' 메뉴에서 엽니다.")
+            .arg(withParticle(fromCore(m_currentFile), Particle::SubjectIga)));
 
     const int panels = m_frame1.size();
     if (m_saveGame.CharacterCount > panels) {
@@ -156,7 +213,9 @@ void KarbenEditor::showTitle()
     if (m_currentFile.empty()) {
         return;
     }
-    QString title = QString::fromUtf8(kLoadedTitlePrefix) + fromCore(m_currentFile) + QLatin1Char(']');
+    // The file's name only, wherever it is kept.
+    QString title =
+        QString::fromUtf8(kLoadedTitlePrefix) + QFileInfo(fromCore(m_currentFile)).fileName() + QLatin1Char(']');
     if (hasUnsavedEdits()) {
         title += QLatin1Char('*');
     }
@@ -165,43 +224,70 @@ void KarbenEditor::showTitle()
 
 bool KarbenEditor::WriteSaveFile()
 {
+    // The file and the model are taken now. A question below cannot let a
+    // load run (mayRunCommand), and should anything else replace the model
+    // meanwhile, nothing is written: never the new values into another file.
+    const std::string file = m_currentFile;
+    const std::uint64_t changes = m_modelChanges;
+    const auto stillTheSame = [&] {
+        if (m_modelChanges == changes && m_currentFile == file) {
+            return true;
+        }
+        showMessage(this,
+                    QStringLiteral("저장하지 않았습니다: 질문이 열려 있는 동안 세이브 파일을 다시 불러오거나 "
+                                   "저장했습니다. %1 파일은 바뀌지 않았습니다.")
+                        .arg(shownFileName(file)));
+        return false;
+    };
+
     // Every value is taken before the file is opened; a refused box stops the
     // save with the model and the file as they were.
-    SaveGame collected = m_saveGame;
+    // The boxes give edits; the save's own rules make them, as for the
+    // command line.
     BoxReading reading;
-    if (!collectCharacterPanels(collected, reading) || !CollectItemRows(collected, reading)) {
+    std::vector<FieldEdit> edits;
+    if (!collectCharacterPanels(m_saveGame, reading, edits) || !CollectItemRows(m_saveGame, reading, edits)) {
         showMessage(this, reading.refusal());
+        return false;
+    }
+    SaveGame collected = m_saveGame;
+    if (const EditResult edited = ApplyFieldEdits(collected, edits); !edited) {
+        showMessage(this, fromCore(edited.message));
         return false;
     }
     // Texts such as "1,000,000" (1) or "abc" (0) are taken by the old rule;
     // the player says whether that is meant before anything is written.
     if (reading.misreadCount() > 0) {
         const Question misread{misreadNumbersQuestion(reading), {Answer::Yes, Answer::No}, Answer::No};
-        if (ask(this, misread) != Answer::Yes) {
+        if (ask(this, misread) != Answer::Yes || !stillTheSame()) {
             return false;
         }
     }
 
     // The model stays as loaded until the file holds the new one: it is what
     // the file is compared with before anything is written over.
-    WriteStepResult written = WriteSaveStep(m_currentFile, collected, m_saveGame);
+    WriteStepResult written = WriteSaveStep(file, collected, m_saveGame);
     if (written.changedOnDisk) {
-        const Question overwrite{
-            QStringLiteral("다른 프로그램이 %1을 바꿨습니다. 덮어쓸까요?").arg(fromCore(m_currentFile)),
-            {Answer::Yes, Answer::No},
-            Answer::No};
+        const Question overwrite{QStringLiteral("다른 프로그램이 %1 바꿨습니다. 덮어쓸까요?")
+                                     .arg(withParticle(shownFileName(file), Particle::ObjectEulReul)),
+                                 {Answer::Yes, Answer::No},
+                                 Answer::No};
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
-        if (ask(this, overwrite) != Answer::Yes) {
+        if (ask(this, overwrite) != Answer::Yes || !stillTheSame()) {
             return false;
         }
-        written = WriteSaveStep(m_currentFile, collected, m_saveGame, IfChangedOnDisk::Overwrite);
+        written = WriteSaveStep(file, collected, m_saveGame, IfChangedOnDisk::Overwrite);
     }
     if (!written) {
         showMessage(this, fromCore(written.message));
         return false;
     }
+    if (!written.notice.empty()) {
+        showMessage(this, fromCore(written.notice));
+    }
     m_saveGame = std::move(collected);
+    ++m_modelChanges;
     // The boxes keep what was typed, and that is now what is saved.
     rememberShownTexts();
     return true;

@@ -4,6 +4,7 @@
 #include "editor/BoxText.h"
 #include "editor/ControlIndex.h"
 #include "editor/KarbenEditor.h"
+#include "editor/MessageText.h"
 #include "editor/Messages.h"
 
 #include <QCloseEvent>
@@ -30,9 +31,11 @@ bool showsTheSame(const std::optional<Value>& now, const std::optional<Value>& s
 void KarbenEditor::watchForEdits()
 {
     // Item rows report their edits from their own handlers (ItemRows.cpp).
-    // Only the user's edits: a load sets fifty-one texts and then shows the
-    // title once.
-    const auto watch = [this](QLineEdit* box) { connect(box, &QLineEdit::textEdited, this, &KarbenEditor::showTitle); };
+    // Every change of a text, not only typing: a screen reader setting it,
+    // undo and the context menu's paste change it without a key.
+    const auto watch = [this](QLineEdit* box) {
+        connect(box, &QLineEdit::textChanged, this, &KarbenEditor::showTitle);
+    };
     watch(m_text1);
     for (int panel = 0; panel < m_frame1.size(); ++panel) {
         for (int value = 0; value < controls::kValuesPerPanel; ++value) {
@@ -153,10 +156,10 @@ bool KarbenEditor::mayDropEdits()
     if (!hasUnsavedEdits()) {
         return true;
     }
-    const Question question{QStringLiteral("%1에 저장하지 않은 변경 내용이 있습니다. 저장할까요?")
-                                .arg(QString::fromStdString(m_currentFile)),
-                            {Answer::Save, Answer::Discard, Answer::Cancel},
-                            Answer::Save};
+    const Question question{
+        QStringLiteral("%1에 저장하지 않은 변경 내용이 있습니다. 저장할까요?").arg(shownFileName(m_currentFile)),
+        {Answer::Save, Answer::Discard, Answer::Cancel},
+        Answer::Save};
     switch (ask(this, question)) {
     case Answer::Save:
         // A refused value, a failed write or a No to another question keeps
@@ -169,9 +172,21 @@ bool KarbenEditor::mayDropEdits()
     }
 }
 
+bool KarbenEditor::mayRereadOverEdits()
+{
+    if (!hasUnsavedEdits()) {
+        return true;
+    }
+    const Question question{
+        QStringLiteral("변경 내용을 버리고 다시 읽을까요?"), {Answer::Reread, Answer::Cancel}, Answer::Cancel};
+    return ask(this, question) == Answer::Reread;
+}
+
 void KarbenEditor::closeEvent(QCloseEvent* event)
 {
-    if (mayDropEdits()) {
+    // Not from under an open question: the window and the save it asks about
+    // would go while the question waits.
+    if (mayRunCommand() && mayDropEdits()) {
         event->accept();
     } else {
         event->ignore();

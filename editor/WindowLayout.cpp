@@ -18,16 +18,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStringListModel>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace karben {
 
@@ -72,6 +76,8 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& text, const TwipsRect& re
 {
     auto* box = new QLineEdit(text, parent);
     form::setTwipsRect(box, rect);
+    // No length limit: Qt's default of 32,767 cuts a longer paste silently.
+    box->setMaxLength(std::numeric_limits<int>::max());
     return box;
 }
 
@@ -118,6 +124,15 @@ void KarbenEditor::createMenu()
     // What each slot holds, read as the menu opens (SlotPreviews.cpp).
     m_mnuOpen->setToolTipsVisible(true);
     connect(m_mnuOpen, &QMenu::aboutToShow, this, &KarbenEditor::showSlotPreviews);
+    // Saves kept anywhere, and another game folder for the six slots.
+    m_mnuOpen->addSeparator();
+    QAction* other = m_mnuOpen->addAction(QStringLiteral("다른 세이브 파일 열기…"));
+    other->setObjectName(QStringLiteral("mnuOpenOther"));
+    other->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(other, &QAction::triggered, this, &KarbenEditor::onMnuOpenOtherClick);
+    QAction* folder = m_mnuOpen->addAction(QStringLiteral("게임 폴더 바꾸기…"));
+    folder->setObjectName(QStringLiteral("mnuGameFolder"));
+    connect(folder, &QAction::triggered, this, &KarbenEditor::onMnuGameFolderClick);
     // F10 opens the menu, as Alt does.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(m_mnuOpen->menuAction()); });
@@ -240,13 +255,15 @@ void KarbenEditor::createMoneyAndButtons(QWidget* client)
     m_command2->setObjectName(QStringLiteral("Command2"));
     m_command2->setFont(form::gulimFont(kLargePoints, true));
     m_command2->setAutoDefault(false);
-    // Native styles ignore a button's palette; a style sheet paints its face
-    // on every style.
-    m_command2->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: rgb(255, 192, 192); border: 1px solid rgb(128, 96, 96);"
-                       " border-radius: 2px; }"
-                       "QPushButton:pressed { background-color: rgb(232, 168, 168); }"
-                       "QPushButton:focus { border: 2px solid rgb(64, 64, 64); }"));
+    // A coloured button: the classic raised face in its own colour, with its
+    // bold font. Native styles ignore a button's palette, so it is drawn by
+    // the classic style on every platform.
+    auto* classic = new WindowStyle(QStringLiteral("Windows"));
+    classic->setParent(m_command2);
+    m_command2->setStyle(classic);
+    QPalette face = m_command2->palette();
+    face.setColor(QPalette::Button, QColor(255, 192, 192));
+    m_command2->setPalette(face);
     m_command2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     form::setTwipsRect(m_command2, {6855, 5715, 2160, 600});
     m_command2->hide();
@@ -270,21 +287,76 @@ void KarbenEditor::setDesignTabOrder()
     }
 }
 
+QPoint CentredFrameTopLeft(const QRect& available, const QSize& client, const QMargins& frame)
+{
+    const QSize outer = client.grownBy(frame);
+    QPoint topLeft(available.left() + (available.width() - outer.width()) / 2,
+                   available.top() + (available.height() - outer.height()) / 2);
+    // A window larger than the screen keeps its title bar and menu on it.
+    topLeft.setX(std::max(topLeft.x(), available.left()));
+    topLeft.setY(std::max(topLeft.y(), available.top()));
+    return topLeft;
+}
+
+void KarbenEditor::centreOnScreen()
+{
+    const QScreen* shown = screen();
+    if (shown == nullptr) {
+        return;
+    }
+    m_centredFrame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    // The position of a window is that of its frame.
+    move(CentredFrameTopLeft(shown->availableGeometry(), size(), m_centredFrame));
+}
+
 void KarbenEditor::showEvent(QShowEvent* event)
 {
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
-        if (const QScreen* shown = screen()) {
-            const QRect available = shown->availableGeometry();
-            const QSize outer = frameGeometry().size();
-            QPoint topLeft = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, available).topLeft();
-            // A window larger than the screen keeps its menu on it.
-            topLeft.setX(std::max(topLeft.x(), available.left()));
-            topLeft.setY(std::max(topLeft.y(), available.top()));
-            move(topLeft);
-        }
+        centreOnScreen();
     }
     QMainWindow::showEvent(event);
+}
+
+void KarbenEditor::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager adds its frame (the title bar) after the window is
+    // first shown: centred once more with it.
+    if (m_placed && !m_centredWithFrame && windowHandle() != nullptr &&
+        windowHandle()->frameMargins() != m_centredFrame) {
+        m_centredWithFrame = true;
+        centreOnScreen();
+    }
+}
+
+void KarbenEditor::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The system or another program sizing the native window (Windows
+    // sizes a window without a sizing frame when asked): back to the fixed
+    // size, once the request is done.
+    if (isVisible() && minimumSize() == maximumSize() && event->size() != minimumSize()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (size() != minimumSize()) {
+                    resize(minimumSize());
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void KarbenEditor::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Nothing sizes the window: a maximize or full-screen request (Win+Up,
+    // a snap, a window manager's key) is taken back.
+    if (event->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
 }
 
 } // namespace karben

@@ -1,12 +1,15 @@
 #include "editor/WindowStyle.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace karben {
 
@@ -21,6 +24,9 @@ constexpr int kContentsMargin = 2;
 // A drop-down list's arrow is no wider than this, so that the narrow closed
 // lists of the item rows have room for a three-digit id.
 constexpr int kComboArrowWidth = 13;
+// Palettes kept for sharing: the window has two (the panels' and the item
+// rows'); a few more for a message box or a style change.
+constexpr std::size_t kSharedPalettes = 8;
 
 QRect captionRect(const QStyleOptionGroupBox& option)
 {
@@ -31,6 +37,49 @@ QRect captionRect(const QStyleOptionGroupBox& option)
     const int width = std::min(option.fontMetrics.horizontalAdvance(option.text) + 2, room);
     return {option.rect.left() + kCaptionIndent, option.rect.top(), width, option.fontMetrics.height()};
 }
+
+// An icon of the base style, asked for when it is first needed; it then
+// answers as that icon does.
+class DeferredIcon : public QIconEngine {
+public:
+    DeferredIcon(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
+        : m_style(style), m_which(which), m_widget(widget)
+    {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // The engine's own pixmap of that size: QIcon scales the size before.
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QIconEngine* clone() const override { return new DeferredIcon(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_icon) {
+            m_icon = m_style ? m_style->standardIcon(m_which, nullptr, m_widget) : QIcon();
+        }
+        return *m_icon;
+    }
+
+    QPointer<const QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    QPointer<const QWidget> m_widget;
+    std::optional<QIcon> m_icon;
+};
 
 } // namespace
 
@@ -85,7 +134,32 @@ void WindowStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
             return;
         }
     }
+    if (control == CC_ComboBox) {
+        if (const auto* list = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            const QPalette& shared = sharedPalette(list->palette);
+            if (shared.cacheKey() != list->palette.cacheKey()) {
+                QStyleOptionComboBox same(*list);
+                same.palette = shared;
+                same.palette.setCurrentColorGroup(list->palette.currentColorGroup());
+                QProxyStyle::drawComplexControl(control, &same, painter, widget);
+                return;
+            }
+        }
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+const QPalette& WindowStyle::sharedPalette(const QPalette& palette) const
+{
+    for (const QPalette& known : m_palettes) {
+        if (known.cacheKey() == palette.cacheKey() || known == palette) {
+            return known;
+        }
+    }
+    if (m_palettes.size() == kSharedPalettes) {
+        m_palettes.erase(m_palettes.begin());
+    }
+    return m_palettes.emplace_back(palette);
 }
 
 QRect WindowStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
@@ -129,6 +203,15 @@ QRect WindowStyle::comboBoxRect(const QStyleOptionComplex* option, SubControl su
         logical.setRight(logical.right() + freed);
     }
     return visualRect(option->direction, option->rect, logical);
+}
+
+QIcon WindowStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
+{
+    if (option == nullptr &&
+        (standardIcon == SP_ToolBarHorizontalExtensionButton || standardIcon == SP_ToolBarVerticalExtensionButton)) {
+        return QIcon(new DeferredIcon(baseStyle(), standardIcon, widget));
+    }
+    return QProxyStyle::standardIcon(standardIcon, option, widget);
 }
 
 int WindowStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

@@ -14,7 +14,7 @@
 namespace karben {
 
 // Fills `out` with the bytes from `offset` on. Asked in order from offset 0,
-// and from 0 again for a second pass.
+// then, for a second pass, in increasing order from wherever it starts.
 using ByteMaker = std::function<void(std::uint64_t offset, std::span<std::uint8_t> out)>;
 
 // What the file held when it was loaded.
@@ -41,6 +41,9 @@ public:
     void compare(std::span<const std::uint8_t> chunk);
     // After the last chunk: a file that ended before the layout is another shape.
     [[nodiscard]] OnDisk verdict() const;
+    // Another shape only because the file ends before the layout: every count
+    // it still holds is the loaded one.
+    [[nodiscard]] bool cutShort() const { return !m_otherShape && m_offset < m_loaded.size; }
 
 private:
     void checkShapeFields(std::span<const std::uint8_t> chunk, std::span<const std::uint8_t> loaded);

@@ -1,5 +1,7 @@
 #include "fileio/FileMessages.h"
 
+#include "textconv/QuotedText.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -125,7 +127,7 @@ const char* kindText(os::FileKind kind)
 
 Status failure(std::string_view gameName, std::string_view doing, std::string_view why)
 {
-    return Status::failure(std::string(gameName) + " " + std::string(doing) + ": " + std::string(why));
+    return Status::failure(QuotedFileName(gameName) + " " + std::string(doing) + ": " + std::string(why));
 }
 
 } // namespace
@@ -148,6 +150,11 @@ Status SystemFailure(std::string_view gameName, std::string_view doing, int errn
 Status NotAFile(std::string_view gameName, std::string_view doing, os::FileKind kind)
 {
     return failure(gameName, doing, kindText(kind));
+}
+
+Status DanglingLink(std::string_view gameName, std::string_view doing)
+{
+    return failure(gameName, doing, "파일 대신 링크가 있는데, 링크가 가리키는 대상이 없습니다.");
 }
 
 Status ReadOnlyFile(std::string_view gameName)

@@ -28,6 +28,9 @@ inline constexpr char kCloseFailed[] = "파일을 닫는 중 오류가 났습니
 // A folder, pipe, socket or device where a save or the item table should be.
 [[nodiscard]] Status NotAFile(std::string_view gameName, std::string_view doing, os::FileKind kind);
 
+// A link in the file's place whose target is gone.
+[[nodiscard]] Status DanglingLink(std::string_view gameName, std::string_view doing);
+
 [[nodiscard]] Status ReadOnlyFile(std::string_view gameName);
 
 } // namespace karben

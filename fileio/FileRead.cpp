@@ -19,7 +19,8 @@ FileReader FileReader::open(std::string_view gameName, Status& status)
     // Looked at before the open: opening a device can already do something.
     os::FileInfo info;
     if (const int error = os::StatPath(*path, info); error != 0) {
-        status = SystemFailure(gameName, kCannotOpen, error);
+        status = error == ENOENT && os::IsDanglingLink(*path) ? DanglingLink(gameName, kCannotOpen)
+                                                              : SystemFailure(gameName, kCannotOpen, error);
         return reader;
     }
     if (info.kind != os::FileKind::Regular) {

@@ -3,8 +3,10 @@
 #include "fileio/ChunkIo.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
+#include "fileio/Journal.h"
 #include "fileio/NewFile.h"
 #include "fileio/Reservation.h"
+#include "textconv/QuotedText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,75 +60,160 @@ Status openExisting(std::string_view gameName, const fs::path& path, os::File& f
     return Status::success();
 }
 
-// The file's first loaded.size bytes against what the load read, one chunk
-// at a time.
-OnDisk compareWithLoaded(os::File& file, std::string_view gameName, const LoadedBytes& loaded,
-                         std::span<std::uint8_t> chunk, std::span<std::uint8_t> scratch, Status& status)
+// The ranges of a chunk where the file and the new bytes differ, a run of
+// equal bytes shorter than this joined into its neighbours: fewer, longer
+// journal entries and writes.
+constexpr std::size_t kJoinGap = 32;
+
+// What the comparison pass gathers besides its verdict: the ranges to
+// write, each with its old bytes in the journal.
+struct Changes {
+    std::vector<os::ByteRange> ranges;
+    Status journal; // the first failure to journal, kept until the verdict is known
+};
+
+void collectChanges(std::uint64_t at, std::span<const std::uint8_t> disk, std::span<const std::uint8_t> replacement,
+                    SaveJournal& journal, Changes& changes)
 {
+    std::size_t k = 0;
+    while (k < disk.size()) {
+        while (k < disk.size() && disk[k] == replacement[k]) {
+            ++k;
+        }
+        if (k == disk.size()) {
+            break;
+        }
+        const std::size_t from = k;
+        std::size_t lastDiffering = k;
+        while (k < disk.size() && k - lastDiffering <= kJoinGap) {
+            if (disk[k] != replacement[k]) {
+                lastDiffering = k;
+            }
+            ++k;
+        }
+        const std::size_t length = lastDiffering + 1 - from;
+        const std::uint64_t offset = at + from;
+        if (!changes.ranges.empty() && changes.ranges.back().offset + changes.ranges.back().length == offset) {
+            changes.ranges.back().length += length;
+        } else {
+            changes.ranges.push_back({offset, length});
+        }
+        if (changes.journal) {
+            changes.journal = journal.add(offset, disk.subspan(from, length), replacement.subspan(from, length));
+        }
+        k = lastDiffering + 1;
+    }
+}
+
+// The file's first loaded.size bytes against what the load read, one chunk
+// at a time; on the way, where the new bytes differ from the file's, with the
+// file's bytes there put in the journal.
+OnDisk compareWithLoaded(os::File& file, std::string_view gameName, const WriteRequest& request,
+                         std::span<std::uint8_t> chunk, std::span<std::uint8_t> scratch,
+                         std::span<std::uint8_t> replacement, SaveJournal& journal, Changes& changes,
+                         WriteResult& result)
+{
+    std::uint64_t& seen = result.foundSize;
+    const LoadedBytes& loaded = request.loaded;
     ChunkComparison comparison(loaded, scratch);
-    std::uint64_t seen = 0;
+    seen = 0;
     while (seen < loaded.size) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), loaded.size - seen));
         std::size_t got = 0;
         if (const int error = file.read(chunk.first(want), got); error != 0) {
-            status = SystemFailure(gameName, kReadFailed, error);
+            result.status = SystemFailure(gameName, kReadFailed, error);
             return OnDisk::OtherShape;
         }
         comparison.compare(chunk.first(got));
+        request.bytes(seen, replacement.first(got));
+        collectChanges(seen, chunk.first(got), replacement.first(got), journal, changes);
         seen += got;
         if (got < want) {
             break;
         }
     }
-    status = Status::success();
+    result.status = Status::success();
+    result.cutShort = comparison.cutShort();
     return comparison.verdict();
 }
 
-// What another program wrote, kept whole, to put back if the write over it
-// fails: only when the player chose to write over it.
-Status copyCurrentBytes(os::File& file, std::string_view gameName, std::uint64_t size, std::vector<std::uint8_t>& out)
+// The new bytes of every range, made in order a chunk at a time. Nothing at
+// or after `changedUpTo` was changed, also when it fails.
+Status writeRanges(os::File& file, std::string_view gameName, const std::vector<os::ByteRange>& ranges,
+                   const ByteMaker& bytes, std::span<std::uint8_t> buffer, std::uint64_t& changedUpTo)
 {
-    out.resize(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    int error = file.seekTo(0);
-    if (error == 0) {
-        error = file.read(out, got);
+    changedUpTo = 0;
+    for (const os::ByteRange& range : ranges) {
+        if (const int error = file.seekTo(range.offset); error != 0) {
+            return SystemFailure(gameName, kWriteFailed, error);
+        }
+        for (std::uint64_t done = 0; done < range.length;) {
+            const std::span<std::uint8_t> piece =
+                buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), range.length - done)));
+            bytes(range.offset + done, piece);
+            std::size_t put = 0;
+            const int error = file.write(piece, put);
+            changedUpTo = range.offset + done + put;
+            if (error != 0) {
+                return SystemFailure(gameName, kWriteFailed, error);
+            }
+            done += piece.size();
+        }
     }
-    if (error == 0 && got < size) {
-        error = EIO; // it was there a moment ago
-    }
-    return error == 0 ? Status::success() : SystemFailure(gameName, kReadFailed, error);
+    return Status::success();
 }
 
-// The old bytes over the first `upTo` bytes again, flushed; false when they
-// could not all be put back.
-bool putBack(os::File& file, std::string_view gameName, std::uint64_t upTo, const ByteMaker& old,
-             std::span<std::uint8_t> buffer)
+// Whether the name still leads to the file written: another program may
+// have put a new file there meanwhile, which the save never reached.
+Status checkStillThere(std::string_view gameName, const fs::path& path, const os::FileId& written)
 {
-    std::uint64_t done = 0;
-    return WriteChunks(file, gameName, upTo, old, buffer, done).ok && file.flushToDisk() == 0;
+    os::FileId now;
+    if (os::IdentityOfPath(path, now) == 0 && now == written) {
+        return Status::success();
+    }
+    return Status::failure(std::string(gameName) + " " + kCannotSave +
+                           ": 저장하는 동안 다른 프로그램이 그 이름에 다른 파일을 두었습니다. 편집한 내용은 지금 " +
+                           std::string(gameName) +
+                           "에 저장되지 않았습니다. '다시 읽기'로 새 파일을 불러오거나, "
+                           "다시 저장해 주세요.");
 }
 
-Status writeWithRollback(os::File& file, std::string_view gameName, const os::FileInfo& info,
-                         const WriteRequest& request, const ByteMaker& old, std::span<std::uint8_t> buffer)
+Status writeWithRollback(os::File& file, std::string_view gameName, const fs::path& path, const os::FileId& id,
+                         const os::FileInfo& info, const WriteRequest& request, const Changes& changes,
+                         SaveJournal& journal, std::span<std::uint8_t> buffer)
 {
     SpaceReservation reservation;
     if (const int error = reservation.take(file, request.size, info); error != 0) {
         return SystemFailure(gameName, kCannotSave, error);
     }
+    // The old bytes are on disk before the first new one.
+    if (Status journaled = journal.commit(); !journaled) {
+        reservation.giveBack(file);
+        return journaled;
+    }
     // How far the file has changed; after a failed flush that is all of it.
-    std::uint64_t changed = 0;
-    Status status = WriteChunks(file, gameName, request.size, request.bytes, buffer, changed);
+    std::uint64_t changedUpTo = 0;
+    Status status = writeRanges(file, gameName, changes.ranges, request.bytes, buffer, changedUpTo);
     if (status) {
         if (const int error = file.flushToDisk(); error != 0) {
             status = SystemFailure(gameName, kFlushFailed, error);
         }
     }
     if (!status) {
-        if (!putBack(file, gameName, changed, old, buffer)) {
+        if (journal.putBack(file, changedUpTo)) {
+            journal.remove();
+        } else {
+            // The journal stays: the next load puts the old bytes back.
             status.message += " 원래 내용을 모두 되돌리지는 못했습니다.";
         }
         reservation.giveBack(file);
+        return status;
+    }
+    // The written file was swapped away: its journal is of no use to the
+    // file now at the name, and nothing more is written.
+    status = checkStillThere(gameName, path, id);
+    journal.remove();
+    if (!status) {
         return status;
     }
     if (const int error = file.close(); error != 0) {
@@ -140,35 +227,35 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
     WriteResult result;
     os::File file;
     os::FileInfo info;
+    os::FileId id;
     if (result.status = openExisting(gameName, path, file, info); !result.status) {
+        return result;
+    }
+    if (const int error = file.identity(id); error != 0) {
+        result.status = SystemFailure(gameName, kCannotSave, error);
         return result;
     }
     const ChunkBuffer chunk(request.size);
     const ChunkBuffer scratch(request.size);
-    const OnDisk found = compareWithLoaded(file, gameName, request.loaded, chunk.span(), scratch.span(), result.status);
+    const ChunkBuffer replacement(request.size);
+    SaveJournal journal(gameName, path, id, info.size);
+    Changes changes;
+    const OnDisk found = compareWithLoaded(file, gameName, request, chunk.span(), scratch.span(), replacement.span(),
+                                           journal, changes, result);
     if (!result.status) {
         return result;
     }
     result.found = found;
     if (result.found == OnDisk::OtherShape || (result.found == OnDisk::OtherBytes && !request.overwriteOtherBytes)) {
-        result.status = Status::failure(std::string(gameName) + " " + kCannotSave +
+        result.status = Status::failure(QuotedFileName(gameName) + " " + kCannotSave +
                                         ": 불러온 뒤에 다른 프로그램이 파일을 바꿨습니다.");
         return result;
     }
-
-    // Once the file is known to hold what was loaded, a rollback writes that
-    // back from the model and needs no copy.
-    ByteMaker old = request.loaded.bytes;
-    std::vector<std::uint8_t> theirs;
-    if (result.found == OnDisk::OtherBytes) {
-        if (result.status = copyCurrentBytes(file, gameName, request.size, theirs); !result.status) {
-            return result;
-        }
-        old = [&theirs](std::uint64_t offset, std::span<std::uint8_t> out) {
-            std::memcpy(out.data(), theirs.data() + offset, out.size());
-        };
+    if (!changes.journal) {
+        result.status = changes.journal;
+        return result;
     }
-    result.status = writeWithRollback(file, gameName, info, request, old, chunk.span());
+    result.status = writeWithRollback(file, gameName, path, id, info, request, changes, journal, chunk.span());
     return result;
 }
 
@@ -178,7 +265,7 @@ WriteResult WriteFileInPlace(std::string_view gameName, const WriteRequest& requ
 {
     WriteResult result;
     if (request.loaded.size != request.size) {
-        result.status = Status::failure(std::string(gameName) + " " + kCannotSave +
+        result.status = Status::failure(QuotedFileName(gameName) + " " + kCannotSave +
                                         ": 저장할 내용과 불러온 내용의 길이가 다릅니다.");
         return result;
     }
@@ -187,17 +274,27 @@ WriteResult WriteFileInPlace(std::string_view gameName, const WriteRequest& requ
         result.status = SystemFailure(gameName, kCannotSave, ENOENT);
         return result;
     }
+    RemoveLeftoverTemporaries(*path);
     switch (lookAt(gameName, *path, result.status)) {
     case Target::Refused:
         return result;
     case Target::Missing:
         result.writtenAs = WrittenAs::NewFile;
-        result.status = WriteNewFile(gameName, *path, request.size, request.bytes);
+        result.status = WriteNewFile(gameName, *path, request.size, request.bytes, result.notice);
         return result;
     case Target::Existing:
         break;
     }
     return rewriteInPlace(gameName, *path, request);
+}
+
+Status RecoverFromUnfinishedSave(std::string_view gameName, std::string& notice)
+{
+    notice.clear();
+    if (const std::optional<fs::path> path = ResolveGamePath(gameName)) {
+        RemoveLeftoverTemporaries(*path);
+    }
+    return RestoreUnfinishedSave(gameName, notice);
 }
 
 } // namespace karben

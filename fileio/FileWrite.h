@@ -7,6 +7,7 @@
 #include "fileio/Status.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace karben {
@@ -33,14 +34,30 @@ struct WriteResult {
     // What the existing file held. The write goes ahead on AsLoaded, and on
     // OtherBytes when the request says so; never on OtherShape.
     OnDisk found = OnDisk::AsLoaded;
+    // OtherShape only because the file ends before the layout (its counts so
+    // far are the loaded ones); foundSize is then how long it is.
+    bool cutShort = false;
+    std::uint64_t foundSize = 0;
+    // Said to the player even though the save went through.
+    std::string notice;
 };
 
-// Writes from the first byte of the file without truncating it; the bytes
-// after the layout stay. A folder, pipe, socket or device, or a read-only
-// file, is refused; short writes are retried, the space is reserved first,
-// a write that fails part-way puts the loaded bytes back, the file is flushed
-// to disk and every failure is reported. A missing file is created under a
-// temporary name in the same folder and renamed into place once it is whole.
+// Writes the bytes that differ from the file's, in place, without truncating
+// it; the bytes after the layout stay. A folder, pipe, socket or device, or a
+// read-only file, is refused; the space is reserved first; the old bytes of
+// every range written go to a journal on disk before the first new byte (see
+// Journal.h), so a kill or a power loss leaves the old file or the new one;
+// a write that fails part-way puts the old bytes back; the file is flushed to
+// disk, the name must still lead to it afterwards, and every failure is
+// reported. A missing file is created under a temporary name in the same
+// folder and renamed into place once it is whole. The editor's own temporary
+// files left by a killed save are removed first.
 [[nodiscard]] WriteResult WriteFileInPlace(std::string_view gameName, const WriteRequest& request);
+
+// Before a save is read: what a killed save of it left is dealt with. Its
+// journal puts the old bytes back (`notice` then says so) and its temporary
+// files are removed. A failure means the file may hold part of a save and
+// must not be loaded.
+[[nodiscard]] Status RecoverFromUnfinishedSave(std::string_view gameName, std::string& notice);
 
 } // namespace karben

@@ -73,20 +73,14 @@ std::optional<fs::path> findEntry(const fs::path& dir, const std::string& part)
     return dir / *best;
 }
 
-} // namespace
-#endif
-
-std::optional<fs::path> ResolveGamePath(std::string_view gameName)
+// Each part of `gameName` matched in turn from `path` (empty: the current
+// directory, and the result stays relative).
+std::optional<fs::path> resolveFrom(fs::path path, std::string_view gameName)
 {
-#ifdef _WIN32
-    // Windows itself matches without case and takes "\" as it is.
-    return fs::path(std::string(gameName));
-#else
     std::vector<std::string> parts = splitParts(gameName);
     if (parts.empty()) {
         return std::nullopt;
     }
-    fs::path path = (!gameName.empty() && (gameName[0] == '/' || gameName[0] == '\\')) ? fs::path("/") : fs::path();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         if (part == "." || part == "..") {
@@ -104,6 +98,52 @@ std::optional<fs::path> ResolveGamePath(std::string_view gameName)
         }
     }
     return path;
+}
+
+} // namespace
+#endif
+
+std::optional<fs::path> ResolveGamePath(std::string_view gameName)
+{
+#ifdef _WIN32
+    // Windows itself matches without case and takes "\" as it is.
+    return PathFromUtf8(gameName);
+#else
+    // A path of this system (the command line makes its paths absolute) is
+    // taken as it is: "\\" is a letter of a Linux name, and case counts.
+    if (!gameName.empty() && gameName[0] == '/') {
+        return fs::path(std::string(gameName));
+    }
+    const bool fromRoot = !gameName.empty() && gameName[0] == '\\';
+    return resolveFrom(fromRoot ? fs::path("/") : fs::path(), gameName);
+#endif
+}
+
+std::optional<fs::path> ResolveGamePathIn(const fs::path& folder, std::string_view gameName)
+{
+#ifdef _WIN32
+    return folder / PathFromUtf8(gameName);
+#else
+    return resolveFrom(folder, gameName);
+#endif
+}
+
+fs::path PathFromUtf8(std::string_view name)
+{
+#ifdef _WIN32
+    return fs::path(std::u8string(name.begin(), name.end()));
+#else
+    return fs::path(std::string(name));
+#endif
+}
+
+std::string PathToUtf8(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
 #endif
 }
 

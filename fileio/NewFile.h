@@ -9,13 +9,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace karben {
 
 // `path` must not exist; if something takes the name meanwhile, it is kept
-// and the save fails.
+// and the save fails. `notice` is set when the file was written but its
+// folder's entry could not be flushed: the save is done, but a power cut may
+// still lose the name.
 [[nodiscard]] Status WriteNewFile(std::string_view gameName, const std::filesystem::path& path, std::uint64_t size,
-                                  const ByteMaker& bytes);
+                                  const ByteMaker& bytes, std::string& notice);
+
+// Removes the temporary files a killed save of `path` left beside it: only
+// names of exactly the form WriteNewFile gives them (".Save.001.1234-1.tmp"),
+// only regular files, and only when no process of that id is running.
+void RemoveLeftoverTemporaries(const std::filesystem::path& path);
 
 } // namespace karben

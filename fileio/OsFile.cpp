@@ -15,7 +15,9 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <cstdio>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -164,6 +166,52 @@ FileInfo infoOf(const StatBuffer& st)
     return info;
 }
 
+#ifdef _WIN32
+
+int identityOfHandle(HANDLE handle, FileId& id)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!sys::fileInformation(handle, &information)) {
+        return errnoOfWin32(GetLastError());
+    }
+    id.device = information.dwVolumeSerialNumber;
+    id.file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    id.birth = 0;
+    return 0;
+}
+
+#else
+
+// The birth time where statx gives one; 0 elsewhere. A statx that fails
+// for another reason fails the look: a birth time of 0 would not match the
+// file's own.
+int birthOf(int folderFd, const char* path, int flags, std::uint64_t& birth)
+{
+    birth = 0;
+#ifdef STATX_BTIME
+    struct statx st {};
+    if (sys::statx(folderFd, path, flags, STATX_BTIME, &st) != 0) {
+        // No statx in this kernel, or a sandbox that forbids it.
+        return errno == ENOSYS || errno == EPERM ? 0 : lastError();
+    }
+    if ((st.stx_mask & STATX_BTIME) != 0) {
+        birth = static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1'000'000'000u + st.stx_btime.tv_nsec;
+    }
+#else
+    (void)folderFd;
+    (void)path;
+    (void)flags;
+#endif
+    return 0;
+}
+
+FileId idOf(const StatBuffer& st, std::uint64_t birth)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), birth};
+}
+
+#endif
+
 } // namespace
 
 int StatPath(const fs::path& path, FileInfo& info)
@@ -190,6 +238,31 @@ bool IsDanglingLink(const fs::path& path)
 {
     std::error_code ec;
     return fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(fs::status(path, ec));
+}
+
+int IdentityOfPath(const fs::path& path, FileId& id)
+{
+#ifdef _WIN32
+    const HANDLE handle = sys::createFile(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return errnoOfWin32(GetLastError());
+    }
+    const int result = identityOfHandle(handle, id);
+    sys::closeHandle(handle);
+    return result;
+#else
+    StatBuffer st{};
+    std::uint64_t birth = 0;
+    if (sys::stat(path.c_str(), &st) != 0) {
+        return lastError();
+    }
+    if (const int error = birthOf(AT_FDCWD, path.c_str(), 0, birth); error != 0) {
+        return error;
+    }
+    id = idOf(st, birth);
+    return 0;
+#endif
 }
 
 File::~File()
@@ -241,6 +314,24 @@ int File::info(FileInfo& out) const
 #endif
     out = infoOf(st);
     return 0;
+}
+
+int File::identity(FileId& out) const
+{
+#ifdef _WIN32
+    return identityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(m_fd)), out);
+#else
+    StatBuffer st{};
+    std::uint64_t birth = 0;
+    if (sys::fstat(m_fd, &st) != 0) {
+        return lastError();
+    }
+    if (const int error = birthOf(m_fd, "", AT_EMPTY_PATH, birth); error != 0) {
+        return error;
+    }
+    out = idOf(st, birth);
+    return 0;
+#endif
 }
 
 int File::read(std::span<std::uint8_t> out, std::size_t& got)
@@ -299,6 +390,24 @@ int File::flushToDisk()
     return sys::commit(m_fd) == 0 ? 0 : lastError();
 #else
     return sys::fsync(m_fd) == 0 ? 0 : lastError();
+#endif
+}
+
+int File::tryLock()
+{
+#ifdef _WIN32
+    OVERLAPPED where{};
+    where.OffsetHigh = 0x40000000;
+    if (sys::lockFile(reinterpret_cast<HANDLE>(_get_osfhandle(m_fd)),
+                      LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+        return 0;
+    }
+    return GetLastError() == ERROR_LOCK_VIOLATION ? EAGAIN : errnoOfWin32(GetLastError());
+#else
+    if (sys::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        return 0;
+    }
+    return errno == EWOULDBLOCK ? EAGAIN : lastError();
 #endif
 }
 
@@ -373,6 +482,12 @@ int File::punchHole(const ByteRange&)
 
 #endif
 
+InjectedErrors& TestErrors()
+{
+    static InjectedErrors errors;
+    return errors;
+}
+
 int RenameNoReplace(const fs::path& from, const fs::path& to)
 {
 #ifdef _WIN32
@@ -382,20 +497,33 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
     }
     return errnoOfWin32(GetLastError());
 #else
+    int error = TestErrors().renameFlag;
 #ifdef RENAME_NOREPLACE
-    if (sys::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
+    if (error == 0) {
+        error = sys::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : lastError();
     }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return lastError();
+#else
+    if (error == 0) {
+        error = ENOSYS;
     }
 #endif
-    // A file system without the flag: a hard link fails when `to` exists.
-    if (sys::link(from.c_str(), to.c_str()) != 0) {
-        return lastError();
+    if (error != EINVAL && error != ENOSYS) {
+        return error;
     }
-    (void)sys::unlink(from.c_str());
-    return 0;
+    // A file system without the flag: a hard link fails when `to` exists.
+    error = TestErrors().hardLink;
+    if (error == 0) {
+        error = sys::link(from.c_str(), to.c_str()) == 0 ? 0 : lastError();
+    }
+    if (error == 0) {
+        (void)sys::unlink(from.c_str());
+        return 0;
+    }
+    // exFAT and FAT have no hard links: EPERM from Linux, others from FUSE.
+    if (error == EPERM || error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP) {
+        return ENOTSUP;
+    }
+    return error;
 #endif
 }
 
@@ -405,6 +533,9 @@ int SyncFolder(const fs::path& folder)
     (void)folder;
     return 0;
 #else
+    if (const int injected = TestErrors().syncFolder; injected != 0) {
+        return injected;
+    }
     const int fd = sys::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return lastError();
@@ -434,6 +565,21 @@ unsigned long ProcessId()
     return static_cast<unsigned long>(_getpid());
 #else
     return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+bool ProcessIsGone(unsigned long id)
+{
+#ifdef _WIN32
+    const HANDLE process = sys::openProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (process != nullptr) {
+        sys::closeHandle(process);
+        return false;
+    }
+    return GetLastError() == ERROR_INVALID_PARAMETER;
+#else
+    return id > 0 && id <= static_cast<unsigned long>(INT32_MAX) && sys::kill(static_cast<pid_t>(id), 0) != 0 &&
+        errno == ESRCH;
 #endif
 }
 

@@ -26,10 +26,22 @@ struct ByteRange {
     std::uint64_t length = 0;
 };
 
+// Which file a name or an open file is: device and inode on POSIX, with the
+// birth time where the system gives one (an inode number is reused once a file
+// is deleted); volume and file id on Windows, whose ids are not reused.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t birth = 0;
+    bool operator==(const FileId&) const = default;
+};
+
 // Follows links, as opening the path would.
 [[nodiscard]] int StatPath(const std::filesystem::path& path, FileInfo& info);
 // The name exists, as a link whose target does not.
 [[nodiscard]] bool IsDanglingLink(const std::filesystem::path& path);
+// Follows links, as opening the path would.
+[[nodiscard]] int IdentityOfPath(const std::filesystem::path& path, FileId& id);
 
 // An open file, closed when it goes out of scope (close() to see the error).
 class File {
@@ -48,12 +60,17 @@ public:
     [[nodiscard]] int createNew(const std::filesystem::path& path);
 
     [[nodiscard]] int info(FileInfo& out) const;
+    [[nodiscard]] int identity(FileId& out) const;
     // Fills `out` from the current position; fewer bytes only at the end.
     [[nodiscard]] int read(std::span<std::uint8_t> out, std::size_t& got);
     // `done` bytes were written when it fails.
     [[nodiscard]] int write(std::span<const std::uint8_t> bytes, std::size_t& done);
     [[nodiscard]] int seekTo(std::uint64_t offset);
     [[nodiscard]] int flushToDisk();
+    // An advisory lock of the whole file, held until it is closed (POSIX), or
+    // of one byte far past its end (Windows, where locks stop reads). EAGAIN
+    // when another open file holds it.
+    [[nodiscard]] int tryLock();
     [[nodiscard]] int close();
 
     // The unallocated ranges before `end`; none where the system cannot tell.
@@ -68,11 +85,23 @@ private:
     int m_fd = -1;
 };
 
-// Never replaces: EEXIST when `to` exists, as on Windows.
+// Never replaces: EEXIST when `to` exists, as on Windows. ENOTSUP when the
+// file system can do it neither with a flag nor with a hard link (exFAT, FAT).
 [[nodiscard]] int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Makes a rename in the folder last through a power cut (nothing to do on Windows).
 [[nodiscard]] int SyncFolder(const std::filesystem::path& folder);
 void RemoveQuietly(const std::filesystem::path& path);
 [[nodiscard]] unsigned long ProcessId();
+// No process has this id now. A reused id only keeps a leftover longer.
+[[nodiscard]] bool ProcessIsGone(unsigned long id);
+
+// For tests: the calls below answer with these errno values instead of
+// asking the system (0: ask the system).
+struct InjectedErrors {
+    int renameFlag = 0; // the rename that never replaces
+    int hardLink = 0;   // its fallback on file systems without the flag
+    int syncFolder = 0;
+};
+InjectedErrors& TestErrors();
 
 } // namespace karben::os

@@ -8,6 +8,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -70,6 +72,32 @@ int systemMove(const wchar_t* from, const wchar_t* to, unsigned long flags)
 int systemRemove(const wchar_t* path)
 {
     return ::_wremove(path);
+}
+
+HANDLE systemCreateFile(const wchar_t* path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                        DWORD disposition, DWORD flags, HANDLE model)
+{
+    return ::CreateFileW(path, access, share, security, disposition, flags, model);
+}
+
+BOOL systemCloseHandle(HANDLE handle)
+{
+    return ::CloseHandle(handle);
+}
+
+BOOL systemFileInformation(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information)
+{
+    return ::GetFileInformationByHandle(handle, information);
+}
+
+BOOL systemLockFile(HANDLE handle, DWORD flags, DWORD reserved, DWORD low, DWORD high, OVERLAPPED* where)
+{
+    return ::LockFileEx(handle, flags, reserved, low, high, where);
+}
+
+HANDLE systemOpenProcess(DWORD access, BOOL inherit, DWORD id)
+{
+    return ::OpenProcess(access, inherit, id);
 }
 
 #else
@@ -151,6 +179,27 @@ int systemUnlink(const char* path)
     return ::unlink(path);
 }
 
+int systemStatx(int folderFd, const char* path, int flags, unsigned mask, struct statx* st)
+{
+#ifdef STATX_BTIME
+    return ::statx(folderFd, path, flags, mask, st);
+#else
+    (void)folderFd, (void)path, (void)flags, (void)mask, (void)st;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int systemFlock(int fd, int operation)
+{
+    return ::flock(fd, operation);
+}
+
+int systemKill(pid_t process, int signal)
+{
+    return ::kill(process, signal);
+}
+
 #endif
 
 // Built by a constant expression, so that both are ready before any static
@@ -158,11 +207,14 @@ int systemUnlink(const char* path)
 constexpr Calls systemCalls()
 {
 #ifdef _WIN32
-    return {systemWopen, systemRead, systemWrite,      systemLseek, systemCommit, systemClose,
-            systemFstat, systemStat, systemAttributes, systemMove,  systemRemove};
+    return {systemWopen,      systemRead,       systemWrite,       systemLseek,           systemCommit,
+            systemClose,      systemFstat,      systemStat,        systemAttributes,      systemMove,
+            systemRemove,     systemCreateFile, systemCloseHandle, systemFileInformation, systemLockFile,
+            systemOpenProcess};
 #else
-    return {systemOpen,  systemFcntl, systemRead,      systemWrite,     systemLseek, systemFsync, systemClose,
-            systemFstat, systemStat,  systemFallocate, systemRenameat2, systemLink,  systemUnlink};
+    return {systemOpen,   systemFcntl, systemRead,  systemWrite,     systemLseek,     systemFsync,
+            systemClose,  systemFstat, systemStat,  systemFallocate, systemRenameat2, systemLink,
+            systemUnlink, systemStatx, systemFlock, systemKill};
 #endif
 }
 

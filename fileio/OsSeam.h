@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -31,6 +32,15 @@ struct Calls {
     // MoveFileExW: nonzero on success, then GetLastError() says why not.
     int (*moveFileEx)(const wchar_t* from, const wchar_t* to, unsigned long flags);
     int (*wremove)(const wchar_t* path);
+    // The Win32 calls with their own signatures: a failure is
+    // INVALID_HANDLE_VALUE, NULL or FALSE, then GetLastError() says why.
+    HANDLE(*createFile)
+    (const wchar_t* path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
+     HANDLE model);
+    BOOL (*closeHandle)(HANDLE handle);
+    BOOL (*fileInformation)(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information);
+    BOOL (*lockFile)(HANDLE handle, DWORD flags, DWORD reserved, DWORD low, DWORD high, OVERLAPPED* where);
+    HANDLE (*openProcess)(DWORD access, BOOL inherit, DWORD id);
 #else
     int (*open)(const char* path, int flags, mode_t mode);
     int (*fcntl)(int fd, int command, int argument);
@@ -47,6 +57,10 @@ struct Calls {
     int (*renameat2)(int fromDir, const char* from, int toDir, const char* to, unsigned flags);
     int (*link)(const char* from, const char* to);
     int (*unlink)(const char* path);
+    // statx where the C library has it (a birth time); ENOSYS elsewhere.
+    int (*statx)(int folderFd, const char* path, int flags, unsigned mask, struct statx* st);
+    int (*flock)(int fd, int operation);
+    int (*kill)(pid_t process, int signal);
 #endif
 };
 
@@ -100,6 +114,27 @@ inline int wremove(const wchar_t* path)
 {
     return g_calls.wremove(path);
 }
+inline HANDLE createFile(const wchar_t* path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                         DWORD disposition, DWORD flags, HANDLE model)
+{
+    return g_calls.createFile(path, access, share, security, disposition, flags, model);
+}
+inline BOOL closeHandle(HANDLE handle)
+{
+    return g_calls.closeHandle(handle);
+}
+inline BOOL fileInformation(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information)
+{
+    return g_calls.fileInformation(handle, information);
+}
+inline BOOL lockFile(HANDLE handle, DWORD flags, DWORD reserved, DWORD low, DWORD high, OVERLAPPED* where)
+{
+    return g_calls.lockFile(handle, flags, reserved, low, high, where);
+}
+inline HANDLE openProcess(DWORD access, BOOL inherit, DWORD id)
+{
+    return g_calls.openProcess(access, inherit, id);
+}
 #else
 inline int open(const char* path, int flags, mode_t mode = 0)
 {
@@ -152,6 +187,18 @@ inline int link(const char* from, const char* to)
 inline int unlink(const char* path)
 {
     return g_calls.unlink(path);
+}
+inline int statx(int folderFd, const char* path, int flags, unsigned mask, struct statx* st)
+{
+    return g_calls.statx(folderFd, path, flags, mask, st);
+}
+inline int flock(int fd, int operation)
+{
+    return g_calls.flock(fd, operation);
+}
+inline int kill(pid_t process, int signal)
+{
+    return g_calls.kill(process, signal);
 }
 #endif
 

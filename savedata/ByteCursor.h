@@ -73,24 +73,21 @@ public:
         return true;
     }
 
-    // `count` records of `size` bytes, each handed to `decode` in order, as
-    // many at a time as the buffer holds. The count must have been checked
-    // against remaining() already.
+    // `count` records of `size` bytes, handed to `decode` in runs, as many
+    // at a time as the buffer holds: decode(first byte, records in the run).
+    // The count must have been checked against remaining() already.
     template <class Decode>
     [[nodiscard]] bool readRecords(std::size_t count, std::size_t size, Decode&& decode)
     {
         while (count > 0) {
-            std::size_t ready = std::min(count, (m_end - m_pos) / size);
+            const std::size_t ready = std::min(count, (m_end - m_pos) / size);
             if (ready == 0) {
                 if (!fill(size)) {
                     return false;
                 }
                 continue;
             }
-            const std::uint8_t* at = m_data + m_pos;
-            for (std::size_t k = 0; k < ready; ++k) {
-                decode(at + k * size);
-            }
+            decode(m_data + m_pos, ready);
             m_pos += ready * size;
             m_consumed += ready * size;
             count -= ready;

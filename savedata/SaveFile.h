@@ -3,15 +3,24 @@
 #include "savedata/SaveGame.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace karben {
 
+struct ReadStepResult : Status {
+    // Said to the player before the load's own messages: a save that did not
+    // finish was undone first.
+    std::string notice;
+};
+
 // The read step: replaces `saveGame` from the file and sets
 // `previousItemCount` to the item count `saveGame` held before. A refused
 // load leaves both exactly as they were. Never creates the file. The file is
-// parsed as it is read, a chunk at a time.
-[[nodiscard]] Status ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32_t& previousItemCount);
+// parsed as it is read, a chunk at a time. What a killed save left in it is
+// put back first.
+[[nodiscard]] ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame,
+                                          std::int32_t& previousItemCount);
 
 // What to do when another program saved a file of the same shape since the load.
 enum class IfChangedOnDisk {
@@ -22,6 +31,8 @@ enum class IfChangedOnDisk {
 struct WriteStepResult : Status {
     // The file has the loaded shape but other bytes, and nothing was written.
     bool changedOnDisk = false;
+    // Said to the player although the save went through.
+    std::string notice;
 };
 
 // The write step: writes the whole layout of `toWrite` from the file's first

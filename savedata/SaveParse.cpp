@@ -1,6 +1,12 @@
+#include "fileio/PageAdvice.h"
 #include "savedata/ByteCursor.h"
 #include "savedata/SaveGame.h"
+#include "textconv/KoreanParticle.h"
+#include "textconv/QuotedText.h"
 
+#include <bit>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -21,6 +27,74 @@ struct Where {
         return character == 0 ? std::string(part) : "캐릭터 " + std::to_string(character) + "의 " + part;
     }
 };
+
+ItemEntry decodeItem(const std::uint8_t* b)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        static_assert(sizeof(ItemEntry) == kItemEntrySize && offsetof(ItemEntry, Amount) == kInt32Size);
+        ItemEntry entry;
+        std::memcpy(&entry, b, kItemEntrySize);
+        return entry;
+    } else {
+        return {GetInt32(b), GetInt32(b + kInt32Size)};
+    }
+}
+
+ExtraEntry decodeExtra(const std::uint8_t* b)
+{
+    ExtraEntry entry;
+    std::memcpy(entry.Bytes.data(), b, kExtraEntrySize);
+    return entry;
+}
+
+// A run of records in the buffer, read as the model's entries. Appended with
+// one insert into a list already sized from its checked count, each entry
+// is made in place from its bytes (a plain copy on little-endian machines):
+// no zero fill first and no growth check per entry.
+template <class Entry, std::size_t Size, Entry (*Decode)(const std::uint8_t*)>
+class Records {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Entry*;
+    using reference = Entry;
+
+    Records() = default;
+    explicit Records(const std::uint8_t* at) : m_at(at) {}
+
+    Entry operator*() const { return Decode(m_at); }
+    Records& operator++()
+    {
+        m_at += Size;
+        return *this;
+    }
+    Records operator++(int)
+    {
+        Records before = *this;
+        m_at += Size;
+        return before;
+    }
+    bool operator==(const Records& other) const = default;
+
+private:
+    const std::uint8_t* m_at = nullptr;
+};
+
+// Sized once, from a count already checked against what the input holds.
+template <class Entry>
+void reserveList(std::vector<Entry>& list, std::size_t count)
+{
+    list.reserve(count);
+    os::AdviseFilledSoon(list.data(), count * sizeof(Entry));
+}
+
+template <class Entry, std::size_t Size, Entry (*Decode)(const std::uint8_t*)>
+void append(std::vector<Entry>& list, const std::uint8_t* run, std::size_t count)
+{
+    using Run = Records<Entry, Size, Decode>;
+    list.insert(list.end(), Run(run), Run(run + count * Size));
+}
 
 class Parser {
 public:
@@ -49,10 +123,10 @@ private:
             return m_in.sourceStatus();
         }
         const std::uint64_t total = m_in.position() + m_in.remaining();
-        return Status::failure(std::string(m_fileName) + ": 세이브 파일이 " + std::to_string(total) +
-                               "바이트에서 끝납니다. " + std::to_string(m_in.position()) + "바이트 위치에 " + what +
-                               "(" + std::to_string(needed) +
-                               "바이트)가 있어야 합니다. 파일이 잘렸거나 세이브 파일이 아닙니다.");
+        return Status::failure(QuotedFileName(m_fileName) + ": 세이브 파일이 " + std::to_string(total) +
+                               "바이트에서 끝납니다. " + std::to_string(m_in.position()) + "바이트 위치에 " +
+                               WithParticle(what + "(" + std::to_string(needed) + "바이트)", Particle::SubjectIga) +
+                               " 있어야 합니다. 파일이 잘렸거나 세이브 파일이 아닙니다.");
     }
 
     template <std::size_t N>
@@ -85,7 +159,7 @@ private:
         }
         const std::uint64_t room = m_layoutLimit > m_in.position() ? m_layoutLimit - m_in.position() : 0;
         if (n * entrySize > room) {
-            status = Status::failure(std::string(m_fileName) + ": 파일이 너무 커서 세이브 파일로 읽을 수 없습니다(" +
+            status = Status::failure(QuotedFileName(m_fileName) + ": 파일이 너무 커서 세이브 파일로 읽을 수 없습니다(" +
                                      what + ", " + std::to_string(m_layoutLimit >> 20) + "MB 이상).");
             return false;
         }
@@ -116,9 +190,9 @@ private:
             return false;
         }
         const std::size_t n = EntryCount(game.ItemCount);
-        game.Items.reserve(n);
-        const bool read = m_in.readRecords(n, kItemEntrySize, [&](const std::uint8_t* b) {
-            game.Items.push_back({GetInt32(b), GetInt32(b + kInt32Size)});
+        reserveList(game.Items, n);
+        const bool read = m_in.readRecords(n, kItemEntrySize, [&](const std::uint8_t* run, std::size_t count) {
+            append<ItemEntry, kItemEntrySize, decodeItem>(game.Items, run, count);
         });
         if (!read) {
             status = endedBefore((n - game.Items.size()) * kItemEntrySize, what);
@@ -162,9 +236,9 @@ private:
             return false;
         }
         const std::size_t n = EntryCount(c.ExtraCount);
-        c.Extras.reserve(n);
-        const bool read = m_in.readRecords(n, kExtraEntrySize, [&](const std::uint8_t* b) {
-            std::memcpy(c.Extras.emplace_back().Bytes.data(), b, kExtraEntrySize);
+        reserveList(c.Extras, n);
+        const bool read = m_in.readRecords(n, kExtraEntrySize, [&](const std::uint8_t* run, std::size_t count) {
+            append<ExtraEntry, kExtraEntrySize, decodeExtra>(c.Extras, run, count);
         });
         if (!read) {
             status = endedBefore((n - c.Extras.size()) * kExtraEntrySize, what);

@@ -10,7 +10,7 @@ cd "$KARBEN_ROOT"
 
 BUILD=$KARBEN_ROOT/build/fuzz
 SECONDS_PER_TARGET=${KARBEN_FUZZ_SECONDS:-120}
-TARGETS=(fuzz_save_reader fuzz_item_table fuzz_number_text)
+TARGETS=(fuzz_save_reader fuzz_item_table fuzz_number_text fuzz_patch)
 
 # The fuzz preset's environment, for the runs below as for its tests.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -37,6 +37,7 @@ extra_flags() {
         fuzz_save_reader) flags=(-max_len=8192) ;;
         fuzz_item_table) flags=(-max_len=26400) ;;
         fuzz_number_text) flags=(-max_len=1024 "-dict=$KARBEN_ROOT/tests/fuzz/number_text.dict") ;;
+        fuzz_patch) flags=(-max_len=2048 "-dict=$KARBEN_ROOT/tests/fuzz/patch.dict") ;;
         *) flags=() ;;
     esac
 }
@@ -44,7 +45,7 @@ extra_flags() {
 # One line of libFuzzer's final statistics: final_stat NAME LOG
 final_stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1; }
 
-# Side by side: with a core for each, the three take as long as one. Here
+# Side by side: with a core for each, they take as long as one. Here
 # (15 cores) each runs at about two thirds of its speed alone, so 120 s side
 # by side give each more than twice the runs of 30 s in turn, for 30 s more.
 declare -A pids seeds

@@ -6,8 +6,9 @@
 #      outside the clone (script/lib/qt-windows.sh);
 #   3. karben_editor.exe and the window tests (preset windows-editor,
 #      build/windows-editor), offscreen;
-#   4. the real window on a virtual display: slot 1 opened and saved without
-#      edits, byte for byte, and a screenshot (script/lib/wine-window-check.sh);
+#   4. the real window on a virtual display: started from another folder with
+#      a save's Windows path, slot 1 opened and saved without edits, byte for
+#      byte, and a screenshot (script/lib/wine-window-check.sh);
 #   5. the package for players (script/package-windows).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
@@ -69,7 +70,7 @@ qt=$SECONDS
 
 echo "-- Editor for Windows (build/windows-editor)"
 configure_windows_editor
-cmake --build --preset windows-editor --parallel "$KARBEN_JOBS" --target karben_app editor_tests make_demo_game
+cmake --build --preset windows-editor --parallel "$KARBEN_JOBS" --target karben_app editor_tests make_demo_game window_frame_check
 ensure_wine_prefix "$KARBEN_ROOT/build/windows-editor"
 echo "-- Window tests under Wine ($LOCALE, offscreen)"
 ctest --preset windows-editor --parallel "$WINE_JOBS" -L editor

@@ -20,24 +20,28 @@ if [ -z "${KARBEN_RUN_ID:-}" ]; then
     export KARBEN_RUN_ID
 fi
 
-# What building and running the editor needs: compiler, CMake, Ninja, Qt 6
-# Widgets with Qt's Korean texts, Korean fonts for Hangul (Baekmuk Gulim has
-# the metrics of the window's 굴림; NanumGothic is the fallback), and a
-# virtual display for machines without one.
+# What building and running the editor needs: compiler, CMake, Ninja,
+# nlohmann's JSON header (the command line's strict JSON), Qt 6 Widgets with
+# Qt's Korean texts, Korean fonts for Hangul (Baekmuk Gulim has the metrics
+# of the window's 굴림; NanumGothic is the fallback), and a virtual display
+# for machines without one.
 KARBEN_RUN_PACKAGES=(
-    g++ cmake ninja-build
+    g++ cmake ninja-build nlohmann-json3-dev
     qt6-base-dev qt6-translations-l10n
     fonts-baekmuk fonts-nanum
     xvfb xauth
 )
 
 # What the tests add: GoogleTest, the code style's clang-format, the
-# checkers of the installed desktop entry and metainfo, and what CPack needs
-# for a Debian package.
+# checkers of the installed desktop entry and metainfo, what CPack needs for
+# a Debian package (with help2man for its manual page), and a FAT disk
+# through FUSE, a file system without hard links (the save test skips it
+# where FUSE is missing).
 KARBEN_TEST_PACKAGES=(
     "${KARBEN_RUN_PACKAGES[@]}"
     libgtest-dev clang-format-14
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file help2man
+    fusefat dosfstools
 )
 
 # Another apt or dpkg (an unattended upgrade, a second leg) is waited for,

@@ -2,10 +2,14 @@
 # wine-window-check.sh BUILD GRAB: the Windows editor's real window under Wine.
 #
 # Starts BUILD/karben_editor.exe under Wine (the prefix BUILD/wineprefix, the
-# Korean locale) on a private virtual display, in a demo game folder made by
-# BUILD/make_demo_game.exe. It waits for the window by its title, opens slot 1
-# from the menu, presses "저장" without editing anything, and checks that the
-# save was written and holds the same bytes as before. GRAB (the host's
+# Korean locale) on a private virtual display, from another folder, with the
+# Windows path of slot 2 of a demo game folder made by
+# BUILD/make_demo_game.exe, as the Explorer does for a save dropped onto the
+# program. It waits for the window titled with that save, opens slot 1 of the
+# same folder from the menu, presses "저장" without editing anything (the file
+# must stay as it was), then deletes Save.001 and presses "저장" again (it must
+# come back with the same bytes as before), then checks the frame
+# (BUILD/window_frame_check.exe). GRAB (the host's
 # tools/grab_display) saves a picture of the window as
 # BUILD/real-window/editor-wine.png, whose path is printed.
 set -euo pipefail
@@ -75,13 +79,16 @@ wine "$build/make_demo_game.exe" "$(winepath -w "$game")" >"$work/demo.log" 2>&1
     { cat "$work/demo.log" >&2; fail "no demo game folder"; }
 cp "$game/Save.001" "$work/Save.001.before"
 
-(cd "$game" && exec wine "$build/karben_editor.exe") >"$work/editor.log" 2>&1 &
+# Started elsewhere with a save: its folder is the game folder.
+mkdir -p "$work/elsewhere"
+(cd "$work/elsewhere" && exec wine "$build/karben_editor.exe" "$(winepath -w "$game/Save.002")") \
+    >"$work/editor.log" 2>&1 &
 
 window_named() {
     window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$window" ]
 }
-wait_for 90 window_named "$title" || fail "no window titled \"$title\" within 90 s"
+wait_for 90 window_named "$title \\[Save.002\\]" || fail "no window titled \"$title [Save.002]\" within 90 s"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 menu_height=$((HEIGHT - client_height))
 [ "$menu_height" -gt 0 ] || fail "the window is ${WIDTH}x$HEIGHT, smaller than its client area"
@@ -93,15 +100,28 @@ sleep 0.5
 xdotool key Down Return
 wait_for 20 window_named "$title \\[Save.001\\]" || fail "slot 1 did not open (title: $(xdotool getwindowname "$window"))"
 
-# "저장" with nothing edited: the file is written again, byte for byte.
-mtime() { stat -c %.9Y "$game/Save.001"; }
-before=$(mtime)
-written() { [ "$(mtime)" != "$before" ]; }
-xdotool mousemove --window "$window" "$save_x" $((menu_height + save_y)) click 1
-wait_for 20 written || fail "\"저장\" wrote nothing within 20 s"
+# "저장" with nothing edited: only bytes that differ are written, so the
+# file stays as it was, and no message comes.
+message_box() { [ -n "$(xdotool search --onlyvisible --name "^카르벤 에디터\$" 2>/dev/null | head -n 1)" ]; }
+save_button() { xdotool mousemove --window "$window" "$save_x" $((menu_height + save_y)) click 1; }
+save_button
+! wait_for 3 message_box || fail "the save without edits gave a message"
 cmp "$work/Save.001.before" "$game/Save.001" || fail "the save without edits changed Save.001"
 window_named "$title \\[Save.001\\]" || fail "the window went away or changed its title"
-echo "-- Real window: slot 1 opened and saved without edits, Save.001 byte for byte the same"
+# Deleted after the load: "저장" makes it again under its name, whole.
+rm "$game/Save.001"
+save_button
+wait_for 20 test -e "$game/Save.001" || fail "\"저장\" did not make the deleted Save.001 again within 20 s"
+! message_box || fail "the save of the deleted file gave a message"
+cmp "$work/Save.001.before" "$game/Save.001" || fail "the save made Save.001 with other bytes"
+echo "-- Real window: started elsewhere with Save.002's Windows path, slot 1 opened and saved without edits (Save.001 unchanged), deleted and saved again (byte for byte the same)"
 
 QT_QPA_PLATFORM=xcb "$grab" "$shot" 10 "$window" 2>"$work/grab.log" || fail "no screenshot: $(cat "$work/grab.log")"
 echo "-- Screenshot of the editor under Wine: $shot"
+
+# The frame as Windows sees it: fixed, without sizing border or maximize,
+# and a maximize or resize request changes nothing.
+(cd "$game" && wine "$build/window_frame_check.exe") >"$work/frame.log" 2>&1 ||
+    { cat "$work/frame.log" >&2; fail "the window's frame is not fixed"; }
+grep -E '^(ok|FAILED)' "$work/frame.log"
+echo "-- Real window: the frame is fixed"

@@ -116,5 +116,25 @@ TEST_F(AccessibilityTest, TheEmptyWindowSaysToOpenASlotFromTheMenu)
     EXPECT_TRUE(description.contains(QStringLiteral("파일 열기"))) << description.toStdString();
 }
 
+// After a load the description says what is true then: which file is open
+// and what the buttons do, not the hint to open one.
+TEST_F(AccessibilityTest, AfterALoadTheDescriptionNamesTheOpenFile)
+{
+    writeSave(1, BuildSaveFile(MakeContents(NumberedItems(2))).bytes);
+    writeSave(2, BuildSaveFile(MakeContents(NumberedItems(2))).bytes);
+    startEditor();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m_editor.get());
+    ASSERT_NE(window, nullptr);
+    const QString before = window->text(QAccessible::Description);
+    for (const auto& [slot, opened] :
+         {std::pair{1, "Save.001이 열려 있습니다."}, std::pair{2, "Save.002가 열려 있습니다."}}) {
+        openSlot(slot);
+        const QString description = window->text(QAccessible::Description);
+        EXPECT_TRUE(description.startsWith(QString::fromUtf8(opened))) << description.toStdString();
+        EXPECT_TRUE(description.contains(QStringLiteral("'저장'"))) << description.toStdString();
+        EXPECT_NE(description, before);
+    }
+}
+
 } // namespace
 } // namespace karben::test

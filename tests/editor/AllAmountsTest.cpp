@@ -198,7 +198,9 @@ TEST_F(AllAmountsTest, ATypedRowKeepsItsTextAndRereadDropsAll)
     EXPECT_EQ(readSave(1), expected);
 
     giveAllAmounts(0, QStringLiteral("30"));
+    answerNext(Answer::Reread); // the change is an edit like any: reading again asks first
     clickReread();
+    EXPECT_EQ(takeQuestions().size(), 1u);
     EXPECT_EQ(title(), LoadedTitle(1));
     EXPECT_EQ(box(amountBox(0))->text(), QStringLiteral("20"));
     EXPECT_EQ(box(amountBox(2))->text(), QStringLiteral("21"));

@@ -1,9 +1,11 @@
-// karben_editor [GAME_DIR], --help and --version: what is read from the
-// command line, and what the program itself answers on a terminal.
+// karben_editor [GAME_DIR | SAVE_FILE], --help and --version: what is read
+// from the command line, and what the program itself answers on a terminal.
 
 #include "editor/CommandLine.h"
 #include "support/TempGameDir.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -33,9 +35,21 @@ TEST_P(CommandLineTest, ReadsTheGameFolderAndAnswersHelpAndVersion)
 {
     const CommandLineCase& c = GetParam();
     TempGameDir dir;
+    dir.writeFile("Save.002", Bytes{1});
+    const QString folder = QString::fromStdString(dir.path().string());
+    const QString save = QString::fromStdString((dir.path() / "Save.002").string());
     QStringList arguments{QStringLiteral("karben_editor")};
     for (const QString& argument : c.arguments) {
-        arguments << (argument == QStringLiteral("@dir") ? QString::fromStdString(dir.path().string()) : argument);
+        if (argument == QStringLiteral("@dir")) {
+            arguments << folder;
+        } else if (argument == QStringLiteral("@save")) {
+            arguments << save;
+        } else if (argument == QStringLiteral("@nativeSave")) {
+            // On Windows: a drive letter and backslashes, as the Explorer gives it.
+            arguments << QDir::toNativeSeparators(QFileInfo(save).absoluteFilePath());
+        } else {
+            arguments << argument;
+        }
     }
     const CommandLine read = ParseCommandLine(arguments, QStringLiteral("1.2.3"));
     EXPECT_EQ(read.run, c.run);
@@ -44,8 +58,18 @@ TEST_P(CommandLineTest, ReadsTheGameFolderAndAnswersHelpAndVersion)
     EXPECT_TRUE(printed.contains(QString::fromUtf8(c.printed))) << printed.toStdString();
     if (c.run) {
         EXPECT_TRUE(read.output.isEmpty() && read.error.isEmpty());
+        const bool saveGiven =
+            c.arguments.contains(QStringLiteral("@save")) || c.arguments.contains(QStringLiteral("@nativeSave"));
         const bool folderGiven = c.arguments.contains(QStringLiteral("@dir"));
-        EXPECT_EQ(read.gameFolder.isEmpty(), !folderGiven);
+        EXPECT_EQ(read.gameFolder.isEmpty(), !folderGiven && !saveGiven);
+        if (saveGiven) {
+            // A save names its folder as the game folder.
+            EXPECT_EQ(QFileInfo(read.saveFile), QFileInfo(save));
+            EXPECT_TRUE(QFileInfo(read.saveFile).isAbsolute());
+            EXPECT_EQ(QFileInfo(read.gameFolder), QFileInfo(folder));
+        } else {
+            EXPECT_TRUE(read.saveFile.isEmpty());
+        }
     }
 }
 
@@ -59,11 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                         true,
                         0,
                         ""},
-        CommandLineCase{"Help", {QStringLiteral("--help")}, false, 0, "GAME_DIR"},
+        CommandLineCase{"SaveFile", {QStringLiteral("@save")}, true, 0, ""},
+        CommandLineCase{"SaveFileNativeForm", {QStringLiteral("@nativeSave")}, true, 0, ""},
+        CommandLineCase{
+            "MissingSave", {QStringLiteral("/no/such/folder/Save.002")}, false, 2, "/no/such/folder/Save.002"},
+        CommandLineCase{"SaveAndFolder", {QStringLiteral("@save"), QStringLiteral("@dir")}, false, 2, "하나만"},
+        CommandLineCase{"Help", {QStringLiteral("--help")}, false, 0, "GAME_DIR | SAVE_FILE"},
         CommandLineCase{"ShortHelp", {QStringLiteral("-h")}, false, 0, "GAME_DIR"},
         CommandLineCase{"Version", {QStringLiteral("--version")}, false, 0, "karben_editor 1.2.3"},
         CommandLineCase{"UnknownOption", {QStringLiteral("--bogus")}, false, 2, "--bogus"},
         CommandLineCase{"MissingFolder", {QStringLiteral("/no/such/folder")}, false, 2, "/no/such/folder"},
+        // An escape sequence would reach the terminal as a command.
+        CommandLineCase{"MissingFolderWithControls",
+                        {QStringLiteral("/no/\x1B[2J") + QChar(0x202E) + QStringLiteral("such")},
+                        false,
+                        2,
+                        "/no/[U+001B][2J[U+202E]such"},
         CommandLineCase{"TwoFolders", {QStringLiteral("@dir"), QStringLiteral("@dir")}, false, 2, "하나만"},
         CommandLineCase{"ToolkitOptionWithoutValue", {QStringLiteral("-platform")}, false, 2, "-platform"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -103,7 +138,7 @@ TEST(ProgramCommandLine, AnswersOnTheTerminalWithoutADisplay)
 
     const Answer help = RunProgram({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0) << help.error.toStdString();
-    EXPECT_TRUE(help.output.contains(QStringLiteral("GAME_DIR")));
+    EXPECT_TRUE(help.output.contains(QStringLiteral("GAME_DIR | SAVE_FILE")));
 
     const Answer unknown = RunProgram({QStringLiteral("--bogus")});
     EXPECT_EQ(unknown.exitCode, 2);

@@ -161,6 +161,15 @@ TEST_P(MissingSlotTest, ShowsTheMessageAndChangesNothing)
         fs::create_directory_symlink(m_dir.path() / "folder", file);
         break;
     }
+    // Missing or hidden: the game's words; a folder or a broken link is not
+    // missing, and the message says what is there instead.
+    QString expected = QStringLiteral("세이브 파일(%1)이 없습니다").arg(name);
+    if (wanted.absence == Absence::Folder || wanted.absence == Absence::LinkToAFolder) {
+        expected = QStringLiteral("%1 파일을 열 수 없습니다: 같은 이름의 폴더가 있습니다.").arg(name);
+    } else if (wanted.absence == Absence::LinkToNothing) {
+        expected = QStringLiteral("%1 파일을 열 수 없습니다: 파일 대신 링크가 있는데, 링크가 가리키는 대상이 없습니다.")
+                       .arg(name);
+    }
     writeFirstSlot();
     startEditor();
 
@@ -168,7 +177,7 @@ TEST_P(MissingSlotTest, ShowsTheMessageAndChangesNothing)
     openSlot(wanted.slot);
     std::vector<CaughtMessage> messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QStringLiteral("세이브 파일(%1)이 없습니다").arg(name));
+    EXPECT_EQ(messages[0].text, expected);
     EXPECT_EQ(messages[0].title, QStringLiteral("카르벤 에디터"));
     EXPECT_EQ(title(), QStringLiteral("카르벤 에디터 by 하랑소"));
     EXPECT_FALSE(control<QWidget>(QStringLiteral("Command2"))->isVisibleTo(m_editor.get()));
@@ -180,7 +189,7 @@ TEST_P(MissingSlotTest, ShowsTheMessageAndChangesNothing)
     openSlot(wanted.slot);
     messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QStringLiteral("세이브 파일(%1)이 없습니다").arg(name));
+    EXPECT_EQ(messages[0].text, expected);
     EXPECT_EQ(shown(), before);
     EXPECT_EQ(m_editor->previousItemCount(), 0);
 
@@ -209,14 +218,15 @@ TEST_F(CommandsTest, RereadAndReopeningDropEdits)
         typeInto(QStringLiteral("txtItemAmount(2)"), QStringLiteral("3"));
         pickItem(1, 17);
         ASSERT_NE(shown(), loaded);
-        // "다시 읽기" asks nothing; the menu asks first, even for the open file.
+        // Both ask first, the menu even for the open file.
         if (reopenBy == 0) {
+            answerNext(Answer::Reread);
             clickReread();
         } else {
             answerNext(Answer::Discard);
             openSlot(1);
         }
-        EXPECT_EQ(takeQuestions().size(), reopenBy == 0 ? 0u : 1u);
+        EXPECT_EQ(takeQuestions().size(), 1u);
         EXPECT_TRUE(takeMessages().empty());
         EXPECT_EQ(shown(), loaded) << (reopenBy == 0 ? "다시 읽기" : "the menu entry of the open file");
         EXPECT_EQ(m_editor->previousItemCount(), 3);

@@ -1,12 +1,16 @@
 #include "EditorTest.h"
 
+#include "editor/CommandLine.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 
 #include <algorithm>
@@ -26,8 +30,25 @@ QString LoadedTitle(int slot, bool edited)
 
 EditorTest::EditorTest()
 {
+    // Nothing a test remembers reaches the user's settings, or the next test.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
+    m_previousDialogSink = setPathDialogSink([this](QWidget*, PathDialog dialog, const QString& startFolder) {
+        m_dialogs.push_back({dialog, startFolder});
+        if (m_dialogAnswers.empty()) {
+            ADD_FAILURE() << "unexpected dialog";
+            return QString();
+        }
+        QString answer = m_dialogAnswers.front();
+        m_dialogAnswers.pop_front();
+        return answer;
+    });
     m_previousSink = setMessageSink([this](QWidget*, const QString& text, const QString& title) {
         m_messages.push_back({text, title});
+        if (!m_whileMessages.empty()) {
+            const std::function<void()> action = std::move(m_whileMessages.front());
+            m_whileMessages.pop_front();
+            action();
+        }
     });
     m_previousQuestionSink = setQuestionSink([this](QWidget*, const Question& question) {
         m_questions.push_back(question);
@@ -35,9 +56,12 @@ EditorTest::EditorTest()
             ADD_FAILURE() << "unexpected question: " << question.text.toStdString();
             return question.defaultAnswer;
         }
-        const Answer answer = m_answers.front();
+        const QueuedAnswer queued = std::move(m_answers.front());
         m_answers.pop_front();
-        return answer;
+        if (queued.whileOpen) {
+            queued.whileOpen();
+        }
+        return queued.answer;
     });
 }
 
@@ -46,7 +70,34 @@ EditorTest::~EditorTest()
     m_editor.reset();
     (void)setMessageSink(std::move(m_previousSink));
     (void)setQuestionSink(std::move(m_previousQuestionSink));
+    (void)setPathDialogSink(std::move(m_previousDialogSink));
     EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " queued answers were never asked for";
+    EXPECT_TRUE(m_dialogAnswers.empty()) << m_dialogAnswers.size() << " queued dialog answers were never asked for";
+    EXPECT_TRUE(m_whileMessages.empty()) << m_whileMessages.size() << " actions waited for a message that never came";
+}
+
+bool EditorTest::startWith(const QStringList& arguments)
+{
+    const CommandLine commandLine =
+        ParseCommandLine(QStringList{QStringLiteral("karben_editor")} + arguments, QStringLiteral("1.0"));
+    if (!commandLine.run) {
+        return false;
+    }
+    if (!commandLine.gameFolder.isEmpty() && !QDir::setCurrent(commandLine.gameFolder)) {
+        return false;
+    }
+    m_editor = std::make_unique<KarbenEditor>();
+    return m_editor->start(commandLine);
+}
+
+std::vector<EditorTest::AskedDialog> EditorTest::takeDialogs()
+{
+    return std::exchange(m_dialogs, {});
+}
+
+QString EditorTest::settingsFile() const
+{
+    return m_config.filePath(QStringLiteral("karben-editor/karben-editor.ini"));
 }
 
 KarbenEditor& EditorTest::startEditor(bool writeItemTable)

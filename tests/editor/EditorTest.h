@@ -7,15 +7,18 @@
 #include "editor/FormLayer.h"
 #include "editor/KarbenEditor.h"
 #include "editor/Messages.h"
+#include "editor/PathDialogs.h"
 #include "support/QStringPrint.h"
 #include "support/TempGameDir.h"
 
 #include <QLineEdit>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +39,10 @@ protected:
     // Writes the item table (unless told not to) and runs the Load event;
     // the window is shown when Load lets it.
     KarbenEditor& startEditor(bool writeItemTable = true);
+    // As the program starts with these arguments (after its name): the
+    // command line read, its game folder entered, the window started.
+    // False when the command line is refused or the start ends the program.
+    bool startWith(const QStringList& arguments);
 
     void writeSave(int slot, const Bytes& bytes) const;
     [[nodiscard]] Bytes readSave(int slot) const;
@@ -86,19 +93,46 @@ protected:
 
     // The answer to the next question the window asks. A question with no
     // answer queued fails the test and gets the question's default answer.
-    void answerNext(Answer answer) { m_answers.push_back(answer); }
+    // `whileOpen` runs while that question is open, before it is answered.
+    void answerNext(Answer answer, std::function<void()> whileOpen = {})
+    {
+        m_answers.push_back({answer, std::move(whileOpen)});
+    }
+    // Runs `action` while the next message is open, before it is closed.
+    void whileNextMessage(std::function<void()> action) { m_whileMessages.push_back(std::move(action)); }
     // Takes the questions asked so far.
     [[nodiscard]] std::vector<Question> takeQuestions();
 
+    // The path the next file or folder dialog gives; an empty one is Cancel.
+    // A dialog with no answer queued fails the test and is cancelled.
+    void answerNextDialog(const QString& path) { m_dialogAnswers.push_back(path); }
+    struct AskedDialog {
+        PathDialog dialog;
+        QString startFolder;
+    };
+    [[nodiscard]] std::vector<AskedDialog> takeDialogs();
+
+    // The settings file the program uses (a fresh config folder per test).
+    [[nodiscard]] QString settingsFile() const;
+
     std::vector<CaughtMessage> m_messages;
     std::vector<Question> m_questions;
-    std::deque<Answer> m_answers;
+    struct QueuedAnswer {
+        Answer answer;
+        std::function<void()> whileOpen;
+    };
+    std::deque<QueuedAnswer> m_answers;
+    std::deque<std::function<void()>> m_whileMessages;
+    std::vector<AskedDialog> m_dialogs;
+    std::deque<QString> m_dialogAnswers;
+    QTemporaryDir m_config;
     TempGameDir m_dir;
     std::unique_ptr<KarbenEditor> m_editor;
 
 private:
     MessageSink m_previousSink;
     QuestionSink m_previousQuestionSink;
+    PathDialogSink m_previousDialogSink;
 };
 
 [[nodiscard]] QString SlotName(int slot);

@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
 class SaveFaultsTest : public FaultFixture {};
 
 // The disk fills after the first 99 bytes, two bytes into the money: the
-// bytes already written must be put back.
+// journal of the old bytes does not fit, so the save stops before its first
+// byte, and says why.
 TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
 {
     const BuiltSave built = SmallSave();
@@ -108,7 +109,14 @@ TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
         const FileSizeLimit full(built.offsets.money + 2);
         clickSave();
     }
-    EXPECT_TRUE(NamesFileAndReason(takeMessages(), QStringLiteral("Save.001"), QStringLiteral("쓰는 중 오류")));
+    // The message names the state folder too, a path in Latin letters.
+    const std::vector<CaughtMessage> messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Save.001 파일을 저장할 수 없습니다: 저장이 중간에 끊길 때 "
+                                                           "되돌릴 기록을 ")))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("파일이 너무 큽니다. 파일은 바꾸지 않았습니다.")))
+        << messages[0].text.toStdString();
     const std::size_t lost = BytesLostOrChanged(built.bytes, readSave(1));
     EXPECT_EQ(lost, 0u);
     EXPECT_TRUE(SameWindow(expected, windowState()));

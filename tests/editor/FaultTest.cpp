@@ -226,18 +226,19 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
     const int slot = fault.reader == Reader::Menu ? 2 : 1;
     const fs::path file = m_dir.path() / SlotName(slot).toStdString();
     fault.inflict(file);
+    // A file that is there gets the question first (the menu's or the
+    // reread's); going on reads it, which fails and so drops nothing. A
+    // folder is refused before any question.
+    const bool asked = fault.reason != nullptr && !fs::is_directory(file);
+    if (asked) {
+        answerNext(fault.reader == Reader::Menu ? Answer::Discard : Answer::Reread);
+    }
     if (fault.reader == Reader::Menu) {
-        // A file that is there gets the question first; "저장 안 함" goes on
-        // to the read, which fails and so drops nothing.
-        const bool asked = fault.reason != nullptr;
-        if (asked) {
-            answerNext(Answer::Discard);
-        }
         openSlot(2);
-        EXPECT_EQ(takeQuestions().size(), asked ? 1u : 0u);
     } else {
         clickReread();
     }
+    EXPECT_EQ(takeQuestions().size(), asked ? 1u : 0u);
     const std::vector<CaughtMessage> messages = takeMessages();
     if (fault.reason != nullptr) {
         EXPECT_TRUE(NamesFileAndReason(messages, SlotName(slot), QString::fromUtf8(fault.reason)));
@@ -258,14 +259,15 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
     EXPECT_EQ(lost, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, LoadFaultTest,
-    ::testing::Values(LoadFaultCase{"FolderByMenu", Reader::Menu, makeFolder, nullptr, IsEmptyFolder},
-                      LoadFaultCase{"FolderByReread", Reader::Reread,
-                                    [](const fs::path& f) { replaceBy(f, makeFolder); }, nullptr, IsEmptyFolder},
-                      LoadFaultCase{"DeletedByReread", Reader::Reread, [](const fs::path& f) { fs::remove(f); },
-                                    nullptr, Absent}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Faults, LoadFaultTest,
+                         ::testing::Values(LoadFaultCase{"FolderByMenu", Reader::Menu, makeFolder,
+                                                         "같은 이름의 폴더가 있습니다", IsEmptyFolder},
+                                           LoadFaultCase{"FolderByReread", Reader::Reread,
+                                                         [](const fs::path& f) { replaceBy(f, makeFolder); },
+                                                         "같은 이름의 폴더가 있습니다", IsEmptyFolder},
+                                           LoadFaultCase{"DeletedByReread", Reader::Reread,
+                                                         [](const fs::path& f) { fs::remove(f); }, nullptr, Absent}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 #ifdef _WIN32
 // ---- the game, or a backup tool, holds the save open ----------------------

@@ -27,7 +27,7 @@ TEST_F(NoHangulFontTest, SaysOnceInLatinLettersWhichFontsToInstall)
     for (const QChar c : messages[0].text + messages[0].title) {
         EXPECT_LT(c.unicode(), 0x80) << "not Latin: U+" << std::hex << static_cast<int>(c.unicode());
     }
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("fonts-nanum")));
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("sudo apt-get install fonts-baekmuk")));
     // The program still starts.
     EXPECT_TRUE(m_editor->isVisible());
 }

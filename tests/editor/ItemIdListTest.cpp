@@ -14,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <map>
 #include <memory>
 
 namespace karben::test {
@@ -63,6 +65,14 @@ protected:
         return qobject_cast<ItemIdList*>(control<QComboBox>(QStringLiteral("cboItem(%1)").arg(row)));
     }
     [[nodiscard]] QScrollBar* scrollBar() const { return control<QScrollBar>(QStringLiteral("VScroll1")); }
+    // Opens row `row`'s drop-down from the keyboard; nullptr when none opens.
+    [[nodiscard]] ItemFinder* openFinder(int row) const
+    {
+        ItemIdList* const picked = list(row);
+        picked->setFocus();
+        QTest::keyClick(picked, Qt::Key_F4);
+        return picked->finder();
+    }
     [[nodiscard]] static std::size_t idAt(const BuiltSave& built, int row)
     {
         return built.offsets.items + 8 * static_cast<std::size_t>(row);
@@ -213,13 +223,74 @@ TEST_F(ItemIdListTest, TheFocusedListTakesTheWheel)
 
 // ---- the drop-down --------------------------------------------------------------
 
+// The keyboard stays in the search box, so the list never has the focus:
+// its chosen entry is painted in the active highlight of every style, whose
+// colours are made to be read (some styles' inactive ones are white on light
+// grey).
+TEST_F(ItemIdListTest, TheChosenEntryIsReadableInEveryStyle)
+{
+    openItems({{3, 1}, {17, 2}});
+    ItemFinder* const finder = openFinder(1);
+    ASSERT_NE(finder, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), finder->searchBox());
+    QListView* const entries = finder->entryView();
+    const QModelIndex current = entries->currentIndex();
+    const QRect chosen = entries->visualRect(current);
+    ASSERT_FALSE(chosen.isEmpty());
+
+    // The chosen entry as a view that is not active asks for it, with the
+    // inactive colours one style has: white on light grey.
+    QPalette palette = entries->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(245, 245, 245));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(242, 242, 242));
+    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 120, 215));
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, QColor(255, 255, 255));
+    for (const QString& key : QStyleFactory::keys()) {
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(key));
+        entries->setStyle(style.get());
+        QStyleOptionViewItem option;
+        option.initFrom(entries);
+        option.state &= ~QStyle::State_Active;
+        option.state |= QStyle::State_Selected | QStyle::State_Enabled;
+        option.palette = palette;
+        option.palette.setCurrentColorGroup(QPalette::Inactive);
+        option.rect = QRect(QPoint(0, 0), chosen.size());
+        option.widget = entries;
+        option.showDecorationSelected = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, entries);
+        QImage shown(chosen.size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        {
+            QPainter painter(&shown);
+            entries->itemDelegate()->paint(&painter, option, current);
+        }
+        std::map<QRgb, int> colours;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                ++colours[shown.pixel(x, y)];
+            }
+        }
+        EXPECT_GT(colours[QColor(0, 120, 215).rgb()], shown.width() * shown.height() / 2)
+            << key.toStdString() << ": the chosen entry is not on the active highlight" << [&] {
+                   std::string seen;
+                   for (const auto& [c, n] : colours) {
+                       if (n > 20) {
+                           seen += " " + QColor::fromRgb(c).name().toStdString() + "x" + std::to_string(n);
+                       }
+                   }
+                   return seen;
+               }();
+        EXPECT_GT(colours[QColor(255, 255, 255).rgb()], 4) << key.toStdString() << ": no text in white";
+        EXPECT_EQ(colours[QColor(245, 245, 245).rgb()], 0) << key.toStdString() << ": the inactive highlight";
+    }
+    entries->setStyle(nullptr);
+    QTest::keyClick(finder->searchBox(), Qt::Key_Escape);
+}
+
 TEST_F(ItemIdListTest, DropDownShowsIdsWithNamesTwentyAtATime)
 {
     openItems({{3, 1}, {17, 2}});
-    ItemIdList* const picked = list(1);
-    picked->setFocus();
-    QTest::keyClick(picked, Qt::Key_F4);
-    ItemFinder* const finder = picked->finder();
+    const ItemIdList* const picked = list(1);
+    ItemFinder* const finder = openFinder(1);
     ASSERT_NE(finder, nullptr);
     ASSERT_TRUE(finder->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), finder);

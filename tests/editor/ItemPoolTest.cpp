@@ -12,10 +12,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace karben::test {
@@ -233,6 +236,51 @@ TEST_F(ItemPoolTest, TabWalksEveryRowInOrderAndScrollsEachIntoView)
     EXPECT_EQ(back, reversed << QStringLiteral("VScroll1"));
 }
 
+// The wheel over the rows scrolls them and leaves the focus where it was,
+// even while its row is out of view: the next Tab goes on from that row,
+// and scrolling back gives the box its focus again.
+TEST_F(ItemPoolTest, TheWheelLeavesTheFocusWhereItWas)
+{
+    openItems(NumberedItems(50));
+    activate();
+    QLineEdit* const quantity = box(amountBox(1));
+    quantity->setFocus(Qt::TabFocusReason);
+    const auto wheel = [&](int steps) {
+        QWidget* const window = m_editor.get();
+        const QPoint point = viewport()->rect().center();
+        for (int step = 0; step < std::abs(steps); ++step) {
+            QWheelEvent event(QPointF(viewport()->mapTo(window, point)), QPointF(viewport()->mapToGlobal(point)),
+                              QPoint(), QPoint(0, steps > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            qApp->notify(window->windowHandle(), &event);
+        }
+    };
+    wheel(20);
+    ASSERT_GT(scrollBar()->value(), 2 * kViewport);
+    EXPECT_FALSE(rowsWithControls().contains(1));
+    EXPECT_NE(QApplication::focusWidget(), scrollBar());
+    EXPECT_TRUE(m_editor->isActiveWindow());
+
+    // Back into view: the quantity box of row 1 has the focus again.
+    wheel(-20);
+    ASSERT_EQ(scrollBar()->value(), 0);
+    EXPECT_EQ(focused(), amountBox(1));
+
+    // Out again, and Tab goes on from row 1 to row 2's list, scrolled in.
+    wheel(20);
+    const int away = scrollBar()->value();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("cboItem(2)"));
+    EXPECT_TRUE(inView(QApplication::focusWidget()));
+    EXPECT_LT(scrollBar()->value(), away);
+    // Shift+Tab from a row out of view goes back to the one before it.
+    wheel(20);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focused(), amountBox(1));
+    EXPECT_TRUE(inView(QApplication::focusWidget()));
+}
+
 TEST_F(ItemPoolTest, TabFromTheLastRowInViewScrollsTheNextRowIn)
 {
     openItems(NumberedItems(50));
@@ -252,7 +300,8 @@ TEST_F(ItemPoolTest, TabFromTheLastRowInViewScrollsTheNextRowIn)
 
 // A click or a screen reader can focus a control that is cut by the edge of
 // the viewport; it is scrolled into view. A focused row scrolled out of view
-// gives the focus to the scroll bar: no one types into a box out of sight.
+// leaves the focus with the viewport, which takes no typing, and gets it
+// back when it is in view again: no one types into a box out of sight.
 TEST_F(ItemPoolTest, FocusScrollsItsControlIntoViewAndLeavesARowScrolledAway)
 {
     openItems(NumberedItems(50));
@@ -264,7 +313,11 @@ TEST_F(ItemPoolTest, FocusScrollsItsControlIntoViewAndLeavesARowScrolledAway)
 
     scrollBar()->setValue(scrollBar()->maximum());
     EXPECT_FALSE(hasControl(QStringLiteral("cboItem(7)")));
-    EXPECT_EQ(focused(), QStringLiteral("VScroll1"));
+    EXPECT_EQ(focused(), QStringLiteral("picItemframe"));
+    press(Qt::Key_5);
+    scrollBar()->setValue(0);
+    EXPECT_EQ(focused(), QStringLiteral("cboItem(7)"));
+    EXPECT_EQ(control<QComboBox>(QStringLiteral("cboItem(7)"))->currentIndex(), 7);
 }
 
 // A box that showed a text too wide for it, typed or set, shows the text of

@@ -20,6 +20,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 
@@ -165,22 +166,44 @@ TEST_F(LayoutTest, CaptionsUseAFontWithTheMetricsOfGulim)
     }
 }
 
-// The button's face must be its own colour on every style, not only on
-// those that honour a palette.
-TEST_F(LayoutTest, SaveButtonShowsItsColourOnEveryStyle)
+// "저장" is a coloured button: the classic raised face in its own colour,
+// whatever the application's style, with its bold font. The reference is
+// that face: light outer edges at the top and left, dark ones at the bottom
+// and right, the colour between, and the bevel sunk while it is pressed.
+TEST_F(LayoutTest, SaveButtonIsARaisedFaceInItsColour)
 {
     startEditor();
     auto* button = control<QPushButton>(QStringLiteral("Command2"));
     button->show();
-    for (const QString& key : QStyleFactory::keys()) {
-        std::unique_ptr<QStyle> style(QStyleFactory::create(key));
-        button->setStyle(style.get());
-        const QImage face = button->grab().toImage();
-        // A point on the face away from the caption and the border.
-        const QColor sample = face.pixelColor(face.width() / 10, face.height() / 2);
-        EXPECT_EQ(sample, QColor(255, 192, 192)) << key.toStdString();
-        button->setStyle(nullptr);
+    EXPECT_TRUE(button->styleSheet().isEmpty());
+    EXPECT_TRUE(button->font().bold());
+    EXPECT_EQ(QFontInfo(button->font()).weight(), QFont::Bold);
+
+    const QColor face(255, 192, 192);
+    const auto lightness = [](const QColor& colour) { return colour.red() + colour.green() + colour.blue(); };
+    for (const bool pressed : {false, true}) {
+        button->setDown(pressed);
+        const QImage shown = button->grab().toImage();
+        const int w = shown.width();
+        const int h = shown.height();
+        const std::string state = pressed ? "pressed" : "raised";
+        // A point on the face away from the caption and the bevel.
+        EXPECT_EQ(shown.pixelColor(w / 10, h / 2), face) << state;
+        const int top = lightness(shown.pixelColor(w / 2, 0));
+        const int left = lightness(shown.pixelColor(0, h / 2));
+        const int bottom = lightness(shown.pixelColor(w / 2, h - 1));
+        const int right = lightness(shown.pixelColor(w - 1, h / 2));
+        if (pressed) {
+            EXPECT_LT(top, lightness(face)) << state;
+            EXPECT_LT(left, lightness(face)) << state;
+        } else {
+            EXPECT_GT(top, lightness(face)) << state;
+            EXPECT_GT(left, lightness(face)) << state;
+            EXPECT_LT(bottom, lightness(face)) << state;
+            EXPECT_LT(right, lightness(face)) << state;
+        }
     }
+    button->setDown(false);
 }
 
 TEST_F(LayoutTest, ItemViewportAndRowsHaveTheirColours)
@@ -208,9 +231,54 @@ TEST_F(LayoutTest, WindowIsFixedCentredAndWithoutMinimizeOrMaximize)
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
 
+    EXPECT_TRUE(flags & Qt::MSWindowsFixedSizeDialogHint); // no sizing frame on Windows
+
     const QPoint screenCentre = m_editor->screen()->availableGeometry().center();
     const QPoint centre = m_editor->frameGeometry().center();
     EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
+
+    // Neither a resize nor a maximize or full-screen request changes it.
+    const QRect placed = m_editor->geometry();
+    m_editor->resize(800, 700);
+    QTest::qWait(20);
+    EXPECT_EQ(m_editor->geometry(), placed);
+    // Sized from outside, as the system sizes a native window.
+    m_editor->windowHandle()->resize(800, 700);
+    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_editor->size() == placed.size() && m_editor->windowHandle()->size() == placed.size(); }, 1000))
+        << m_editor->windowHandle()->width() << "x" << m_editor->windowHandle()->height();
+    for (const Qt::WindowState request : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        m_editor->setWindowState(request);
+        QTest::qWait(20);
+        EXPECT_FALSE(m_editor->windowState() & request) << request;
+        EXPECT_EQ(m_editor->geometry().size(), placed.size()) << request;
+    }
+}
+
+// The whole window, frame included, is centred: a title bar above the client
+// area moves the client area down by half its height.
+TEST(CentredFrameTopLeft, CentresTheFrameAndKeepsItOnTheScreen)
+{
+    struct Case {
+        QRect available;
+        QSize client;
+        QMargins frame;
+        QPoint topLeft;
+    };
+    const Case cases[] = {
+        {{0, 0, 1024, 768}, {609, 450}, {}, {207, 159}},
+        // A title bar of 18 pixels and borders of 1: the frame is 611 x 469.
+        {{0, 0, 1024, 768}, {609, 450}, {1, 18, 1, 1}, {206, 149}},
+        // A panel above the available area.
+        {{0, 30, 1024, 738}, {609, 450}, {4, 24, 4, 4}, {203, 160}},
+        // Larger than the screen: its top-left corner stays on it.
+        {{0, 0, 640, 480}, {700, 500}, {4, 24, 4, 4}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CentredFrameTopLeft(c.available, c.client, c.frame), c.topLeft)
+            << c.frame.top() << " on " << c.available.width() << "x" << c.available.height();
+    }
 }
 
 // The frame's line and caption stay clear of the controls inside it, and a
@@ -267,7 +335,14 @@ TEST_F(LayoutTest, MenuHoldsSixSlotsWithControlDigitShortcuts)
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("파일 열기"));
     const QList<QAction*> entries = menus[0]->menu()->actions();
-    ASSERT_EQ(entries.size(), 6);
+    // The six slots, a separator, then any save and the game folder.
+    ASSERT_EQ(entries.size(), 9);
+    EXPECT_TRUE(entries[6]->isSeparator());
+    EXPECT_EQ(entries[7]->objectName(), QStringLiteral("mnuOpenOther"));
+    EXPECT_EQ(entries[7]->text(), QStringLiteral("다른 세이브 파일 열기…"));
+    EXPECT_EQ(entries[7]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(entries[8]->objectName(), QStringLiteral("mnuGameFolder"));
+    EXPECT_EQ(entries[8]->text(), QStringLiteral("게임 폴더 바꾸기…"));
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(entries[k]->objectName(), QStringLiteral("mnuOpenFile(%1)").arg(k));
         EXPECT_EQ(entries[k]->text(), QStringLiteral("%1번 세이브파일 열기").arg(k + 1));

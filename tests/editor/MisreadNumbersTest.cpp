@@ -194,5 +194,55 @@ TEST_F(MisreadNumbersTest, ComesBeforeTheQuestionAboutAnotherProgramsChange)
     EXPECT_EQ(readSave(1), expected);
 }
 
+struct QuotedCase {
+    const char* label;
+    QString text;
+    QString quoted; // as the message or the question shows it, in its quotes
+    bool refused;   // a message; otherwise the misread question
+};
+
+// A pasted page runs off the box's edge, and a pasted NUL or a direction mark
+// would look like nothing or turn the message around: what the player reads
+// must be what the box holds.
+TEST_F(MisreadNumbersTest, QuotedTextsAreCutAndShowTheirControls)
+{
+    const QString digits(32767, QLatin1Char('9'));
+    const std::vector<QuotedCase> cases = {
+        {"32,767 digits, refused", digits, QString(39, QLatin1Char('9')) + QStringLiteral("…"), true},
+        {"a NUL inside a number", QStringLiteral("12") + QChar(0) + QStringLiteral("34"), QStringLiteral("12[NUL]34"),
+         false},
+        {"a NUL after a number too large", QStringLiteral("99999999999") + QChar(0), QStringLiteral("99999999999[NUL]"),
+         true},
+        {"a right-to-left override", QStringLiteral("12") + QChar(0x202E) + QStringLiteral("34"),
+         QStringLiteral("12[U+202E]34"), false},
+        {"a long misread text with a control", QStringLiteral("1,") + QChar(0x0B) + QString(60, QLatin1Char('0')),
+         QStringLiteral("1,[U+000B]") + QString(29, QLatin1Char('0')) + QStringLiteral("…"), false},
+        {"markup stays as typed", QStringLiteral("<b>7</b>"), QStringLiteral("<b>7</b>"), false},
+    };
+    const BuiltSave built = openFirstSlot();
+    for (const QuotedCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        box(QStringLiteral("Text1"))->setText(c.text);
+        if (!c.refused) {
+            answerNext(Answer::No);
+        }
+        clickSave();
+        const QString quoted = QStringLiteral("\"%1\"").arg(c.quoted);
+        if (c.refused) {
+            const std::vector<CaughtMessage> messages = takeMessages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].text.contains(quoted)) << messages[0].text.toStdString();
+            EXPECT_LT(messages[0].text.size(), 200) << messages[0].text.toStdString();
+        } else {
+            const std::vector<Question> questions = takeQuestions();
+            ASSERT_EQ(questions.size(), 1u);
+            const QString line = questions[0].text.split(QLatin1Char('\n')).value(1);
+            EXPECT_TRUE(line.startsWith(QStringLiteral("\"소지금\": ") + quoted + QStringLiteral(" → ")))
+                << line.toStdString();
+        }
+        EXPECT_EQ(readSave(1), built.bytes);
+    }
+}
+
 } // namespace
 } // namespace karben::test

@@ -4,7 +4,9 @@
 
 #include "EditorTest.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 
 namespace karben::test {
 namespace {
@@ -147,6 +149,47 @@ TEST_F(SaveEditTest, SaveRecreatesAFileDeletedSinceTheLoad)
     clickSave();
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(readSave(1), built.bytes);
+}
+
+// A 40,000-character paste is kept whole, in every kind of box: the number
+// is read from all of it ("000…05" is 5, not the 0 of its first 32,767
+// characters, after the question such a text gets), and one too large for
+// the field is refused as typed.
+TEST_F(SaveEditTest, LongPastesAreKeptWhole)
+{
+    const Bytes original = BuildSaveFile(fullContents()).bytes;
+    writeSave(1, original);
+    startEditor();
+    openSlot(1);
+    const QString five = QString(39999, QLatin1Char('0')) + QLatin1Char('5');
+    const QString huge(40000, QLatin1Char('1'));
+    for (const char* name : {"Text1", "txtVal1(0)", "txtItemAmount(0)"}) {
+        QLineEdit* target = box(QString::fromUtf8(name));
+        for (const QString& pasted : {huge, five}) {
+            const Bytes before = readSave(1);
+            QGuiApplication::clipboard()->setText(pasted);
+            target->selectAll();
+            target->paste();
+            ASSERT_EQ(target->text().size(), 40000) << name;
+            if (pasted == five) {
+                answerNext(Answer::Yes); // leading zeros: asked whether 5 is meant
+            }
+            clickSave();
+            EXPECT_EQ(takeQuestions().size(), pasted == five ? 1u : 0u) << name;
+            const std::vector<CaughtMessage> messages = takeMessages();
+            if (pasted == huge) {
+                ASSERT_EQ(messages.size(), 1u) << name;
+                EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("저장하지 않았습니다"))) << name;
+                EXPECT_EQ(readSave(1), before) << name;
+            } else {
+                EXPECT_TRUE(messages.empty()) << name;
+            }
+        }
+    }
+    const SaveGame& saved = m_editor->saveGame();
+    EXPECT_EQ(saved.Header.Money, 5);
+    EXPECT_EQ(saved.Characters[0].Stats.Values[0], 5);
+    EXPECT_EQ(saved.Items[0].Amount, 5);
 }
 
 struct RefusedCase {

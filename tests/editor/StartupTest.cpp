@@ -13,6 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace karben::test {
 namespace {
 
@@ -64,23 +71,9 @@ TEST_F(StartupTest, TabGoesNowhereBeforeALoad)
     }
 }
 
-struct MissingTableCase {
-    const char* label;
-    bool folderInstead; // a folder of the table's name counts as missing
-};
-
-void PrintTo(const MissingTableCase& missing, std::ostream* out)
+TEST_F(StartupTest, AMissingTableShowsTheMessageAndNeverTheWindow)
 {
-    *out << missing.label;
-}
-
-class MissingItemTableTest : public EditorTest, public ::testing::WithParamInterface<MissingTableCase> {};
-
-TEST_P(MissingItemTableTest, ShowsTheMessageAndNeverTheWindow)
-{
-    if (GetParam().folderInstead) {
-        std::filesystem::create_directories(m_dir.path() / "data" / "item.itm");
-    }
+    answerNextDialog({}); // the game folder is asked for, and the player cancels
     startEditor(false);
     const std::vector<CaughtMessage> messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
@@ -88,6 +81,100 @@ TEST_P(MissingItemTableTest, ShowsTheMessageAndNeverTheWindow)
     EXPECT_EQ(messages[0].title, QStringLiteral("카르벤 에디터"));
     EXPECT_FALSE(m_editor->isVisible());
     // Never shown: the window system was never asked for a window.
+    EXPECT_EQ(m_editor->windowHandle(), nullptr);
+}
+
+// Something in the table's place that cannot be read is not missing: the
+// message names the file and says why, and the window is never shown.
+enum class Unreadable { Folder, BrokenLink, NoPermission };
+
+struct UnreadableTableCase {
+    const char* label;
+    Unreadable kind;
+    const char* reason;
+};
+
+void PrintTo(const UnreadableTableCase& unreadable, std::ostream* out)
+{
+    *out << unreadable.label;
+}
+
+// For a test run by root: the effective user is nobody for the lifetime of
+// this object, with the game folder open to it.
+class RunAsNobody {
+public:
+    RunAsNobody(bool wanted, const std::filesystem::path& folder)
+    {
+#ifndef _WIN32
+        if (wanted && geteuid() == 0) {
+            namespace fs = std::filesystem;
+            for (const fs::path& open : {folder, folder / "data"}) {
+                fs::permissions(open, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+            }
+            m_switched = seteuid(kNobody) == 0;
+        }
+#else
+        (void)wanted;
+        (void)folder;
+#endif
+    }
+    ~RunAsNobody()
+    {
+#ifndef _WIN32
+        if (m_switched) {
+            (void)seteuid(0);
+        }
+#endif
+    }
+    RunAsNobody(const RunAsNobody&) = delete;
+    RunAsNobody& operator=(const RunAsNobody&) = delete;
+
+private:
+    static constexpr unsigned kNobody = 65534;
+    bool m_switched = false;
+};
+
+class TableInThePlaceTest : public EditorTest, public ::testing::WithParamInterface<UnreadableTableCase> {};
+
+TEST_P(TableInThePlaceTest, SaysWhyAndNeverShowsTheWindow)
+{
+    namespace fs = std::filesystem;
+    const fs::path table = m_dir.path() / "data" / "item.itm";
+    fs::create_directories(table.parent_path());
+    switch (GetParam().kind) {
+    case Unreadable::Folder:
+        fs::create_directory(table);
+        break;
+    case Unreadable::BrokenLink:
+#ifdef _WIN32
+        GTEST_SKIP() << "links need extra rights on Windows";
+#else
+        fs::create_symlink(m_dir.path() / "gone.itm", table);
+#endif
+        break;
+    case Unreadable::NoPermission:
+        m_dir.writeFile("data/item.itm", BuildItemTable());
+        fs::permissions(table, fs::perms::none);
+        break;
+    }
+    if (GetParam().kind != Unreadable::NoPermission) {
+        answerNextDialog({}); // no table to read: the game folder is asked for, and the player cancels
+    }
+    m_editor = std::make_unique<KarbenEditor>();
+    bool shown = true;
+    {
+        // Root reads any file: the load runs as nobody then.
+        const RunAsNobody nobody(GetParam().kind == Unreadable::NoPermission, m_dir.path());
+        if (GetParam().kind == Unreadable::NoPermission && std::ifstream(table).good()) {
+            GTEST_SKIP() << "a file without permissions stays readable here";
+        }
+        shown = m_editor->runLoad();
+    }
+    EXPECT_FALSE(shown);
+    const std::vector<CaughtMessage> messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("data\\item.itm 파일을 열 수 없습니다: %1").arg(QString::fromUtf8(GetParam().reason)));
     EXPECT_EQ(m_editor->windowHandle(), nullptr);
 }
 
@@ -107,6 +194,7 @@ TEST_F(StartupTest, TheMissingTableMessageIsCentredOnTheScreen)
         }
         box->close();
     });
+    answerNextDialog({});
     startEditor(false);
     (void)setMessageSink(caught);
 
@@ -117,9 +205,14 @@ TEST_F(StartupTest, TheMissingTableMessageIsCentredOnTheScreen)
     EXPECT_FALSE(m_editor->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, MissingItemTableTest,
-                         ::testing::Values(MissingTableCase{"Missing", false}, MissingTableCase{"Folder", true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Startup, TableInThePlaceTest,
+    ::testing::Values(UnreadableTableCase{"Folder", Unreadable::Folder, "같은 이름의 폴더가 있습니다."},
+                      UnreadableTableCase{"BrokenLink", Unreadable::BrokenLink,
+                                          "파일 대신 링크가 있는데, 링크가 가리키는 대상이 없습니다."},
+                      UnreadableTableCase{"NoPermission", Unreadable::NoPermission,
+                                          "접근이 거부되었습니다. 권한이 없거나 다른 프로그램이 쓰고 있습니다."}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace karben::test

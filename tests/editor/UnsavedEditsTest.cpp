@@ -4,7 +4,11 @@
 
 #include "EditorTest.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QTest>
 
 #include <filesystem>
 #include <optional>
@@ -42,6 +46,38 @@ protected:
 
     Bytes m_second;
 };
+
+// Texts changed without a key: a screen reader setting the value, undo, and
+// the context menu's paste.
+TEST_F(UnsavedEditsTest, TheTitleFollowsTextsChangedWithoutTyping)
+{
+    writeSlots();
+    startEditor();
+    openSlot(1);
+    QLineEdit* value = box(QStringLiteral("txtVal1(0)"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(value);
+    ASSERT_NE(accessible, nullptr);
+    accessible->setText(QAccessible::Value, QStringLiteral("99"));
+    ASSERT_EQ(value->text(), QStringLiteral("99"));
+    EXPECT_EQ(title(), LoadedTitle(1, true)) << "set by accessibility";
+    accessible->setText(QAccessible::Value, QStringLiteral("10"));
+    EXPECT_EQ(title(), LoadedTitle(1)) << "set back by accessibility";
+
+    QLineEdit* money = box(QStringLiteral("Text1"));
+    typeInto(QStringLiteral("Text1"), QStringLiteral("5"));
+    ASSERT_EQ(title(), LoadedTitle(1, true));
+    while (money->isUndoAvailable()) {
+        QTest::keyClick(money, Qt::Key_Z, Qt::ControlModifier);
+    }
+    ASSERT_EQ(money->text(), QStringLiteral("777"));
+    EXPECT_EQ(title(), LoadedTitle(1)) << "undone";
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("1"));
+    money->setCursorPosition(0);
+    money->paste(); // what the context menu's "붙여넣기" does
+    ASSERT_EQ(money->text(), QStringLiteral("1777"));
+    EXPECT_EQ(title(), LoadedTitle(1, true)) << "pasted";
+}
 
 TEST_F(UnsavedEditsTest, TheTitleMarksWhatDiffersFromTheLoadOrTheLastSave)
 {
@@ -83,8 +119,10 @@ TEST_F(UnsavedEditsTest, TheTitleMarksWhatDiffersFromTheLoadOrTheLastSave)
     typeInto(QStringLiteral("txtItemAmount(0)"), QStringLiteral("40"));
     EXPECT_EQ(title(), LoadedTitle(1, true)) << "the loaded quantity, but not the saved one";
 
-    // "다시 읽기" drops the edits without a question.
+    // "다시 읽기" drops the edits once the player says so.
+    answerNext(Answer::Reread);
     clickReread();
+    EXPECT_EQ(takeQuestions().size(), 1u);
     EXPECT_EQ(title(), LoadedTitle(1));
     EXPECT_EQ(box(QStringLiteral("Text1"))->text(), QStringLiteral("12"));
 

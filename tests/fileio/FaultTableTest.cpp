@@ -5,9 +5,12 @@
 #include "fileio/FileMessages.h"
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
+#include "fileio/Journal.h"
+#include "fileio/OsFile.h"
 #include "savedata/SaveFile.h"
 #include "support/FaultyOs.h"
 #include "support/SaveBytes.h"
+#include "support/StateFolder.h"
 #include "support/TempGameDir.h"
 
 #include <gtest/gtest.h>
@@ -77,18 +80,29 @@ void WritePlain(const Bytes& bytes)
     ASSERT_EQ(::close(fd), 0);
 }
 
+// What a save said: its status, and what it tells the player on success.
+struct Outcome {
+    Status status;
+    std::string notice;
+};
+
 // One save, ready to run: what the folder holds before, what the save writes.
 struct Prepared {
     std::optional<Bytes> before; // "Save.001", none when missing
     Bytes after;                 // "Save.001" once the save went through
-    std::function<Status()> save;
+    std::function<Outcome()> save;
 };
+
+Outcome OutcomeOf(const WriteResult& result)
+{
+    return {result.status, result.notice};
+}
 
 Prepared InPlace(const Bytes& disk, const Bytes& loaded, const Bytes& fresh, bool overwrite)
 {
     Prepared p{disk, Over(disk, fresh), {}};
     const WriteRequest request{fresh.size(), MakerOf(fresh), {loaded.size(), MakerOf(loaded), {{401, 4}}}, overwrite};
-    p.save = [request] { return WriteFileInPlace("Save.001", request).status; };
+    p.save = [request] { return OutcomeOf(WriteFileInPlace("Save.001", request)); };
     return p;
 }
 
@@ -116,7 +130,21 @@ Prepared CreateMissing()
     const Bytes fresh = test::RandomBytes(kLayout, 5);
     Prepared p{std::nullopt, fresh, {}};
     const WriteRequest request{fresh.size(), MakerOf(fresh), {fresh.size(), MakerOf(fresh), {{401, 4}}}};
-    p.save = [request] { return WriteFileInPlace("Save.001", request).status; };
+    p.save = [request] { return OutcomeOf(WriteFileInPlace("Save.001", request)); };
+    return p;
+}
+
+// A file system with neither RENAME_NOREPLACE nor hard links (FAT, exFAT):
+// the save is written under its final name, created exclusively.
+Prepared CreateWithoutHardLinks()
+{
+    Prepared p = CreateMissing();
+    p.save = [save = p.save] {
+        os::TestErrors() = {EINVAL, EPERM, 0};
+        Outcome outcome = save();
+        os::TestErrors() = {};
+        return outcome;
+    };
     return p;
 }
 
@@ -161,7 +189,10 @@ Prepared SaveStep(bool deleteFirst)
         ::unlink("Save.001");
         p.before.reset();
     }
-    p.save = [edited, loaded] { return Status(WriteSaveStep("Save.001", edited, loaded)); };
+    p.save = [edited, loaded] {
+        const WriteStepResult result = WriteSaveStep("Save.001", edited, loaded);
+        return Outcome{Status(result), result.notice};
+    };
     return p;
 }
 
@@ -175,13 +206,25 @@ void PrintTo(const Scenario& s, std::ostream* out)
     *out << s.label;
 }
 
+// The game folder's entries; "state" is the run's own state folder.
 std::set<std::string> Entries()
 {
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
         names.insert(entry.path().filename().string());
     }
+    names.erase("state");
     return names;
+}
+
+std::vector<fs::path> Journals()
+{
+    std::vector<fs::path> journals;
+    std::error_code ec;
+    for (fs::directory_iterator it(JournalFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        journals.push_back(it->path());
+    }
+    return journals;
 }
 
 std::optional<Bytes> FileBytes()
@@ -200,6 +243,7 @@ long long BlocksOf(const char* file)
 }
 
 constexpr char kNotPutBack[] = "원래 내용을 모두 되돌리지는 못했습니다";
+constexpr char kNameNotSynced[] = "파일은 저장했지만, 폴더의 기록을 디스크에 반영하지 못했습니다";
 
 enum class Expect {
     Success,       // the save goes through all the same
@@ -257,53 +301,118 @@ std::string Unsynced(const std::vector<OsCall>& calls, bool created)
     if (sync == calls.end() || std::find(lastWrite, sync, OsCall::Close) != sync) {
         return "the file is not synced after its last write";
     }
-    const auto rename = std::find(calls.begin(), calls.end(), OsCall::Rename);
-    if (created && (rename == calls.end() || std::find(rename, calls.end(), OsCall::SyncFolder) == calls.end())) {
+    if (created && std::find(sync, calls.end(), OsCall::SyncFolder) == calls.end()) {
         return "the new name is not synced";
     }
     return "";
 }
 
+// The last call after which a failure leaves the new bytes whole: in place
+// the file's flush after its last write (the journal's own sync comes before
+// it); for a created file the last call before the folder's sync opens the
+// folder, which is the rename, or the close of a file written under its
+// final name.
+std::size_t PointOfNoReturn(const std::vector<OsCall>& calls, bool created)
+{
+    const OsCall last = created ? OsCall::Open : OsCall::Sync;
+    const auto at = std::find(calls.rbegin(), calls.rend(), last).base();
+    const auto n = static_cast<std::size_t>(at - calls.begin());
+    return created ? n - 1 : n;
+}
+
 // What went wrong with one run, empty when nothing did.
-std::string RunWithFault(const Scenario& scenario, const Row& row, OsCall kind)
+std::string RunWithFault(const Scenario& scenario, const Row& row, OsCall kind, std::size_t noReturn)
 {
     test::TempGameDir dir;
+    const test::StateFolder state(dir.path() / "state");
     Prepared p = scenario.prepare();
     const std::set<std::string> entriesBefore = Entries();
     const long long blocksBefore = BlocksOf("Save.001");
     const std::size_t descriptorsBefore = test::OpenDescriptors();
 
-    Status status;
-    std::vector<OsCall> calls;
+    Outcome outcome;
     std::vector<std::string> misuse;
     bool fired = false;
     {
         FaultyOs os(row.fault);
-        status = p.save();
-        calls = os.calls();
+        outcome = p.save();
         misuse = os.misuse();
         fired = os.fired();
     }
+    const Status& status = outcome.status;
     std::string problems;
     const auto problem = [&problems](const std::string& what) { problems += "\n  " + what; };
     if (!fired) {
         problem("the call was never made");
     }
+    // POSIX removes a journal before its lock goes, so that no restore takes
+    // it up in between; Windows closes it first.
+    const std::string journals = JournalFolder().string();
     for (const std::string& m : misuse) {
-        problem(m);
+        if (!m.starts_with(journals)) {
+            problem(m);
+        }
     }
     if (test::OpenDescriptors() != descriptorsBefore) {
         problem("descriptors " + std::to_string(descriptorsBefore) + " -> " + std::to_string(test::OpenDescriptors()));
     }
+    const bool pastNoReturn = row.fault.call > noReturn;
+    const bool putBack = !status.ok && !pastNoReturn && FileBytes() == p.before;
+    // A journal left is taken up by the next load: the old bytes go back,
+    // or it is dropped when the file holds the new ones.
+    if (!Journals().empty()) {
+        if (putBack) {
+            problem("a journal stays although the old bytes are back");
+        }
+        std::string notice;
+        if (const Status recovered = RecoverFromUnfinishedSave("Save.001", notice); !recovered.ok) {
+            problem("the next load cannot recover: " + recovered.message);
+        }
+        if (!Journals().empty()) {
+            problem("the next load leaves the journal");
+        }
+    }
     const std::optional<Bytes> now = FileBytes();
-    if (row.expect == Expect::Success) {
+    // Once the name leads to the new bytes, only the folder's sync is left:
+    // the save succeeds, saying so when the sync failed.
+    if (!p.before && pastNoReturn) {
+        if (!status.ok) {
+            problem("failed with the new file in place: " + status.message);
+        }
+        const bool syncFailed = (kind == OsCall::Open || kind == OsCall::SyncFolder) && row.fault.error != EINVAL;
+        if (syncFailed != (outcome.notice.find(kNameNotSynced) != std::string::npos)) {
+            problem("notice: \"" + outcome.notice + "\"");
+        }
+        if (now != p.after) {
+            problem("the file does not hold the new bytes");
+        }
+        return problems;
+    }
+    // Past the flush in place the journal's removal, its close and the check
+    // of the name may fail or not: the new bytes are whole either way.
+    if (p.before && pastNoReturn) {
+        if (!status.ok && status.message.find("Save.001") == std::string::npos) {
+            problem("message without the file: " + status.message);
+        }
+        if (now != p.after) {
+            problem("the new bytes are not whole");
+        }
+        if (Entries() != entriesBefore) {
+            problem("other files were left");
+        }
+        return problems;
+    }
+    // Our own temporary that cannot be removed stays until a later run of
+    // another process cleans up after this one.
+    const bool leftTemporary = !p.before && kind == OsCall::Unlink;
+    if (row.expect == Expect::Success || leftTemporary) {
         if (!status.ok) {
             problem("failed: " + status.message);
         }
         if (now != p.after) {
             problem("the file does not hold the new bytes");
         }
-        if (Entries() != (p.before ? entriesBefore : std::set<std::string>{"Save.001"})) {
+        if (!leftTemporary && Entries() != (p.before ? entriesBefore : std::set<std::string>{"Save.001"})) {
             problem("other files were left");
         }
         return problems;
@@ -316,23 +425,13 @@ std::string RunWithFault(const Scenario& scenario, const Row& row, OsCall kind)
     if (status.message.find("Save.001") == std::string::npos || status.message.find(reason) == std::string::npos) {
         problem("message without the file or the reason: " + status.message);
     }
-    // Past the point of no return the new bytes are whole on disk: a file
-    // flushed before its close failed, a created file once it has its name.
-    const auto renamed = std::find(calls.begin(), calls.end(), OsCall::Rename);
-    const bool named = renamed != calls.end() && static_cast<std::size_t>(renamed - calls.begin()) + 1 < row.fault.call;
-    if ((p.before && kind == OsCall::Close) || (!p.before && named)) {
-        if (now != p.after) {
-            problem("the new bytes are not whole");
-        }
-    } else {
-        if (now != p.before) {
-            problem(p.before ? "the old bytes are not back" : "a created file was left");
-        } else if (status.message.find(kNotPutBack) != std::string::npos) {
-            problem("says the old bytes are not back, and they are: " + status.message);
-        }
-        if (p.before && BlocksOf("Save.001") != blocksBefore) {
-            problem("blocks " + std::to_string(blocksBefore) + " -> " + std::to_string(BlocksOf("Save.001")));
-        }
+    if (now != p.before) {
+        problem(p.before ? "the old bytes are not back" : "a created file was left");
+    } else if (status.message.find(kNotPutBack) != std::string::npos) {
+        problem("says the old bytes are not back, and they are: " + status.message);
+    }
+    if (p.before && BlocksOf("Save.001") != blocksBefore) {
+        problem("blocks " + std::to_string(blocksBefore) + " -> " + std::to_string(BlocksOf("Save.001")));
     }
     if (Entries() != (now ? std::set<std::string>{"Save.001"} : std::set<std::string>{})) {
         problem("a temporary file was left");
@@ -347,21 +446,26 @@ class FaultTableTest : public ::testing::TestWithParam<Scenario> {};
 TEST_P(FaultTableTest, EveryFailingCallLeavesTheOldBytesOrTheNew)
 {
     std::vector<OsCall> calls;
+    bool created = false;
     {
         test::TempGameDir dir;
+        const test::StateFolder state(dir.path() / "state");
         Prepared p = GetParam().prepare();
+        created = !p.before;
         FaultyOs os;
-        const Status clean = p.save();
+        const Status clean = p.save().status;
         ASSERT_TRUE(clean.ok) << clean.message;
         calls = os.calls();
         ASSERT_EQ(FileBytes(), p.after);
-        EXPECT_EQ(Unsynced(calls, !p.before), "");
+        EXPECT_EQ(Unsynced(calls, created), "");
+        EXPECT_TRUE(Journals().empty());
     }
     ASSERT_FALSE(calls.empty());
+    const std::size_t noReturn = PointOfNoReturn(calls, created);
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         const OsCall kind = calls[n - 1];
         for (const Row& row : RowsFor(n, kind)) {
-            EXPECT_EQ(RunWithFault(GetParam(), row, kind), "")
+            EXPECT_EQ(RunWithFault(GetParam(), row, kind, noReturn), "")
                 << "call " << n << " of " << calls.size() << " (" << test::NameOf(kind) << ", " << row.what << ")";
         }
     }
@@ -372,6 +476,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, FaultTableTest,
                          ::testing::Values(Scenario{"InPlace", RewriteInPlace},
                                            Scenario{"OverAnotherProgramsBytes", OverAnotherProgramsBytes},
                                            Scenario{"Created", CreateMissing},
+                                           Scenario{"CreatedWithoutHardLinks", CreateWithoutHardLinks},
                                            Scenario{"OverSparseHoles", OverSparseHoles},
                                            Scenario{"LastBlockExtended", LastBlockExtended},
                                            Scenario{"SaveStepInPlace", [] { return SaveStep(false); }},
@@ -381,15 +486,24 @@ INSTANTIATE_TEST_SUITE_P(Saves, FaultTableTest,
 struct Saved {
     Status status;
     std::vector<OsCall> calls;
+    bool journalLeft = false;
+    bool recovered = false; // the next load put the old bytes back
 };
 
 Saved SaveUnder(const Scenario& scenario, const std::vector<test::Fault>& faults)
 {
     test::TempGameDir dir;
+    const test::StateFolder state(dir.path() / "state");
     Prepared p = scenario.prepare();
-    FaultyOs os(faults);
-    Saved saved{p.save(), {}};
-    saved.calls = os.calls();
+    Saved saved;
+    {
+        FaultyOs os(faults);
+        saved.status = p.save().status;
+        saved.calls = os.calls();
+    }
+    saved.journalLeft = !Journals().empty();
+    std::string notice;
+    saved.recovered = RecoverFromUnfinishedSave("Save.001", notice).ok && Journals().empty() && FileBytes() == p.before;
     return saved;
 }
 
@@ -404,23 +518,35 @@ std::size_t NextCall(const std::vector<OsCall>& calls, OsCall kind, std::size_t 
     return 0;
 }
 
-// The second chunk fails, then putting the first back fails too: the message
-// says the file may hold neither, whichever part of the put-back failed.
+// The second write of the new bytes fails, then putting the first back fails
+// too: the message says the file may hold neither, whichever part of the
+// put-back failed, the journal stays, and the next load puts the old bytes
+// back from it.
 TEST(FaultTable, APutBackThatFailsTooIsSaid)
 {
     const Scenario inPlace{"InPlace", RewriteInPlace};
     const std::vector<OsCall> clean = SaveUnder(inPlace, {}).calls;
-    const std::size_t secondWrite = NextCall(clean, OsCall::Write, NextCall(clean, OsCall::Write, 0));
+    // The new bytes come after the journal's folder entry is synced, the last
+    // folder sync of a save in place.
+    const auto lastFolderSync = std::find(clean.rbegin(), clean.rend(), OsCall::SyncFolder).base();
+    const auto journaled = static_cast<std::size_t>(lastFolderSync - clean.begin());
+    const std::size_t secondWrite = NextCall(clean, OsCall::Write, NextCall(clean, OsCall::Write, journaled));
+    ASSERT_NE(journaled, 0U);
     ASSERT_NE(secondWrite, 0U);
     const test::Fault full{secondWrite, FaultKind::Fail, ENOSPC};
-    const std::vector<OsCall> failed = SaveUnder(inPlace, {full}).calls;
+    const Saved once = SaveUnder(inPlace, {full});
+    EXPECT_FALSE(once.journalLeft);
+    EXPECT_TRUE(once.recovered);
     for (const OsCall step : {OsCall::Seek, OsCall::Write, OsCall::Sync}) {
-        const std::size_t call = NextCall(failed, step, secondWrite);
+        const std::size_t call = NextCall(once.calls, step, secondWrite);
         ASSERT_NE(call, 0U) << test::NameOf(step);
-        const Status status = SaveUnder(inPlace, {full, {call, FaultKind::Fail, EIO}}).status;
-        EXPECT_FALSE(status.ok);
-        EXPECT_NE(status.message.find(DescribeSystemError(ENOSPC)), std::string::npos) << status.message;
-        EXPECT_NE(status.message.find(kNotPutBack), std::string::npos) << test::NameOf(step) << ": " << status.message;
+        const Saved twice = SaveUnder(inPlace, {full, {call, FaultKind::Fail, EIO}});
+        EXPECT_FALSE(twice.status.ok);
+        EXPECT_NE(twice.status.message.find(DescribeSystemError(ENOSPC)), std::string::npos) << twice.status.message;
+        EXPECT_NE(twice.status.message.find(kNotPutBack), std::string::npos)
+            << test::NameOf(step) << ": " << twice.status.message;
+        EXPECT_TRUE(twice.journalLeft) << test::NameOf(step);
+        EXPECT_TRUE(twice.recovered) << test::NameOf(step);
     }
 }
 
@@ -505,11 +631,17 @@ TEST_P(ReadFaultTableTest, EveryFailingCallLeavesTheCallerAsItWas)
         calls = clean.calls;
     }
     EXPECT_GT(std::count(calls.begin(), calls.end(), OsCall::Read), 1) << "the file should take more reads";
+    // Before its open a load looks for a journal of the file (stat, statx): a
+    // file it cannot look at has none to put back, and the load itself then
+    // says what is wrong.
+    const auto firstOpen = std::find(calls.begin(), calls.end(), OsCall::Open);
+    const auto lookUp = std::find(calls.begin(), firstOpen, OsCall::Statx);
+    const auto lookUpEnd = static_cast<std::size_t>(lookUp == firstOpen ? 0 : lookUp - calls.begin() + 1);
     for (std::size_t n = 1; n <= calls.size(); ++n) {
         const OsCall kind = calls[n - 1];
         for (Row row : RowsFor(n, kind)) {
             // Closing a file only read from loses nothing.
-            if (kind == OsCall::Close) {
+            if (kind == OsCall::Close || n <= lookUpEnd) {
                 row.expect = Expect::Success;
             }
             test::TempGameDir dir;

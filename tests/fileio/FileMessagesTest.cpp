@@ -58,5 +58,16 @@ TEST(NotAFile, NamesTheFileAndWhatIsThereInstead)
     EXPECT_EQ(status.message, "Save.003 파일을 열 수 없습니다: 파일이 아니라 장치입니다.");
 }
 
+// A name from outside (a dropped file, a folder given at start) shows its
+// end, where the file's own name is, and no control character of it.
+TEST(FileMessages, ALongOrStrangeNameIsQuotedShort)
+{
+    const std::string folder = "/home/player/" + std::string(100, 'x') + "/";
+    const Status status = SystemFailure(folder + "Save\t.001\n", kCannotOpen, ENOENT);
+    EXPECT_EQ(status.message,
+              "/home/player/" + std::string(7, 'x') + "…" + std::string(41, 'x') +
+                  "/Save[TAB].001[LF] 파일을 열 수 없습니다: 파일이나 폴더가 없습니다.");
+}
+
 } // namespace
 } // namespace karben

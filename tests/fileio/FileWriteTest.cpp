@@ -232,22 +232,27 @@ INSTANTIATE_TEST_SUITE_P(
                                        "링크"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// The disk "fills" 100 bytes in. What the file held goes back: the loaded
-// bytes, or another program's when the player chose to write over them.
+// The disk "fills" 600 bytes in: the save changes bytes at 50 (written) and
+// from 700 (refused), its journal is smaller than that. What the file held
+// goes back: the loaded bytes, or another program's when the player chose to
+// write over them.
 TEST(WriteFileInPlace, AWriteFailingPartWayPutsBackWhatWasThere)
 {
     for (const bool overTheirs : {false, true}) {
         TempGameDir dir;
         const Bytes loaded = test::RandomBytes(819, 9);
-        const Bytes onDisk = overTheirs ? WithByte(loaded, 50) : loaded;
+        const Bytes onDisk = overTheirs ? WithByte(loaded, 51) : loaded;
+        Bytes fresh = WithByte(WithByte(loaded, 50), 52);
+        std::fill(fresh.begin() + 700, fresh.end(), std::uint8_t{0x33});
         dir.writeFile("Save.001", onDisk);
         WriteResult result;
         {
-            const test::FileSizeLimit full(100);
-            result = WriteFileInPlace("Save.001", RequestOf(test::RandomBytes(819, 10), loaded, {{401, 4}}, true));
+            const test::FileSizeLimit full(600);
+            result = WriteFileInPlace("Save.001", RequestOf(fresh, loaded, {{401, 4}}, true));
         }
         EXPECT_FALSE(result.status.ok) << overTheirs;
         EXPECT_NE(result.status.message.find("쓰는 중 오류"), std::string::npos) << result.status.message;
+        EXPECT_EQ(result.status.message.find("되돌리지는 못했습니다"), std::string::npos) << result.status.message;
         EXPECT_TRUE(dir.readFile("Save.001") == onDisk) << overTheirs;
     }
 }

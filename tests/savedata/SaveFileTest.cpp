@@ -243,13 +243,17 @@ TEST(WriteSaveStep, AFileWhoseShapeChangedIsLeftAlone)
     struct Case {
         const char* label;
         Bytes onDisk;
+        const char* reason;
     };
     const Bytes full = test::BuildSave(kSmallShape, 71);
+    const char* otherCounts = "아이템이나 캐릭터의 수";
     const std::vector<Case> cases = {
-        {"more items", test::BuildSave({2, 2, {1, 0}}, 71)},
-        {"fewer characters", test::BuildSave({1, 1, {1}}, 71)},
-        {"other extra count", test::BuildSave({1, 2, {1, 3}}, 71)},
-        {"cut inside the last record", Bytes(full.begin(), full.end() - 10)},
+        {"more items", test::BuildSave({2, 2, {1, 0}}, 71), otherCounts},
+        {"fewer characters", test::BuildSave({1, 1, {1}}, 71), otherCounts},
+        {"other extra count", test::BuildSave({1, 2, {1, 3}}, 71), otherCounts},
+        {"cut inside the last record", Bytes(full.begin(), full.end() - 10), "지금은 1171바이트로 짧아졌습니다"},
+        {"cut after the counts", Bytes(full.begin(), full.begin() + 500), "지금은 500바이트로 짧아졌습니다"},
+        {"cut to nothing", Bytes{}, "지금은 비어 있습니다"},
     };
     for (const Case& c : cases) {
         TempGameDir dir;
@@ -265,8 +269,7 @@ TEST(WriteSaveStep, AFileWhoseShapeChangedIsLeftAlone)
             const WriteStepResult status = WriteSaveStep("Save.001", game, loaded, ifChanged);
             EXPECT_FALSE(status.ok) << c.label;
             EXPECT_FALSE(status.changedOnDisk) << c.label;
-            EXPECT_NE(status.message.find("아이템이나 캐릭터의 수"), std::string::npos)
-                << c.label << ": " << status.message;
+            EXPECT_NE(status.message.find(c.reason), std::string::npos) << c.label << ": " << status.message;
             EXPECT_EQ(dir.readFile("Save.001"), c.onDisk) << c.label;
         }
     }

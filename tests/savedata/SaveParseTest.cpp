@@ -241,6 +241,32 @@ TEST(ParseSaveGame, TheRefusalSaysWhereTheDataEnded)
     }
 }
 
+// The particle after "what(n바이트)" follows the word outside the brackets:
+// 기록(756바이트)이, 아이템 수(4바이트)가.
+TEST(ParseSaveGame, TheRefusalsParticleFollowsTheFieldsName)
+{
+    const SaveShape shape{2, 1, {3}};
+    const Bytes bytes = test::BuildSave(shape, 8);
+    int records = 0;
+    int counts = 0;
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        const std::string message = ParseSaveGame(std::span(bytes).first(length), kFileName).status.message;
+        const std::size_t open = message.rfind('(');
+        ASSERT_NE(open, std::string::npos) << message;
+        ASSERT_EQ(message.find("바이트) 있어야", open), std::string::npos) << "no particle: " << message;
+        const std::string record = "기록(";
+        if (open + 1 >= record.size() && message.compare(open + 1 - record.size(), record.size(), record) == 0) {
+            EXPECT_NE(message.find("바이트)이 있어야", open), std::string::npos) << message;
+            ++records;
+        } else if (message.find("아이템 수(") != std::string::npos) {
+            EXPECT_NE(message.find("바이트)가 있어야", open), std::string::npos) << message;
+            ++counts;
+        }
+    }
+    EXPECT_GT(records, 0);
+    EXPECT_GT(counts, 0);
+}
+
 TEST(SerializeSaveGame, AFreshModelIsTheSmallestFileOfZeros)
 {
     EXPECT_EQ(SerializeSaveGame(SaveGame{}), Bytes(409, 0));

@@ -145,16 +145,34 @@ int fakeUnlink(const char* path)
     return through(OsCall::Unlink, [&] { return real().unlink(path); });
 }
 
-constexpr sys::Calls kFakeCalls = {fakeOpen,  fakeFcntl, fakeRead,      fakeWrite,     fakeLseek, fakeFsync, fakeClose,
-                                   fakeFstat, fakeStat,  fakeFallocate, fakeRenameat2, fakeLink,  fakeUnlink};
+int fakeStatx(int folderFd, const char* path, int flags, unsigned mask, struct statx* st)
+{
+    return through(OsCall::Statx, [&] { return real().statx(folderFd, path, flags, mask, st); });
+}
+
+int fakeFlock(int fd, int operation)
+{
+    return through(OsCall::Lock, [&] { return real().flock(fd, operation); });
+}
+
+int fakeKill(pid_t process, int signal)
+{
+    return through(OsCall::Kill, [&] { return real().kill(process, signal); });
+}
+
+constexpr sys::Calls kFakeCalls = {fakeOpen,   fakeFcntl, fakeRead,  fakeWrite,     fakeLseek,     fakeFsync,
+                                   fakeClose,  fakeFstat, fakeStat,  fakeFallocate, fakeRenameat2, fakeLink,
+                                   fakeUnlink, fakeStatx, fakeFlock, fakeKill};
 
 } // namespace
 
 const char* NameOf(OsCall call)
 {
-    constexpr const char* kNames[] = {"open",          "fcntl",     "read",      "write",          "lseek",
-                                      "lseek (holes)", "fsync",     "close",     "close (folder)", "fstat",
-                                      "stat",          "fallocate", "renameat2", "link",           "unlink"};
+    constexpr const char* kNames[] = {"open",          "fcntl", "read",           "write",     "lseek",
+                                      "lseek (holes)", "fsync", "fsync (folder)", "close",     "close (folder)",
+                                      "fstat",         "stat",  "fallocate",      "renameat2", "link",
+                                      "unlink",        "statx", "flock",          "kill"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(OsCall::Kill) + 1);
     return kNames[static_cast<std::size_t>(call)];
 }
 

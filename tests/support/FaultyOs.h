@@ -28,7 +28,10 @@ enum class OsCall {
     Allocate,
     Rename,
     Link,
-    Unlink
+    Unlink,
+    Statx,
+    Lock,
+    Kill
 };
 
 [[nodiscard]] const char* NameOf(OsCall call);

@@ -1,0 +1,64 @@
+#include "cli/Commands.h"
+#include "cli/Help.h"
+#include "fileio/Journal.h"
+
+#include <map>
+
+namespace karben::cli {
+
+int UsageError(Io io, const std::string& text)
+{
+    io.err << "karben_save: " << text
+           << "\n'karben_save --help'로 사용법을 볼 수 있습니다 / see 'karben_save --help'\n";
+    return kUsage;
+}
+
+int Finish(const Report& report, const Arguments& arguments, Io io)
+{
+    report.print(io.out, io.err, arguments.has("--json-report"), arguments.has("--dry-run"));
+    return report.exitCode();
+}
+
+int FailOne(const std::string& file, const Status& status, const Arguments& arguments, Io io)
+{
+    Report report;
+    report.add(Failed(file, status));
+    return Finish(report, arguments, io);
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, Io io, const std::string& version)
+{
+    const ParsedArguments parsed = SplitArguments(arguments);
+    if (!parsed.error.empty()) {
+        return UsageError(io, parsed.error);
+    }
+    const Arguments& line = parsed.arguments;
+    if (line.has("--help") || line.has("-h")) {
+        io.out << HelpText(line.command);
+        return kDone;
+    }
+    if (line.has("--version")) {
+        io.out << "karben_save " << version << '\n';
+        return kDone;
+    }
+    using Command = int (*)(const Arguments&, Io);
+    static const std::map<std::string, Command> commands = {
+        {"dump", RunDump},   {"get", RunGet},   {"set", RunSet},     {"patch", RunPatch},
+        {"apply", RunApply}, {"diff", RunDiff}, {"check", RunCheck}, {"schema", RunSchema},
+    };
+    if (line.command.empty()) {
+        return UsageError(io, "명령이 없습니다 / no command given");
+    }
+    const auto found = commands.find(line.command);
+    if (found == commands.end()) {
+        return UsageError(io, "알 수 없는 명령입니다 / unknown command: " + line.command);
+    }
+    // A save killed last time (by the window or by this program) gets its
+    // old bytes back before anything is read, as at the window's start.
+    for (const std::string& notice : RestoreUnfinishedSaves()) {
+        io.err << notice << '\n';
+    }
+    return found->second(line, io);
+}
+
+} // namespace karben::cli

@@ -1,0 +1,95 @@
+#include "cli/Help.h"
+
+#include <map>
+
+namespace karben::cli {
+
+namespace {
+
+constexpr char kProgramHelp[] = R"(사용법: karben_save COMMAND ...
+카르벤 세이브 파일을 스크립트에서 읽고 바꿉니다. 보이는 값의 바이트만 바뀌고,
+파일의 모양(아이템과 캐릭터의 수)은 바뀌지 않습니다.
+
+Usage: karben_save COMMAND ...
+Reads and edits Karben save files from scripts. Only the bytes of the named
+values change; the shape of a file (its item and character counts) never does.
+
+  dump SAVE [--game DIR] [--raw]                   JSON으로 / the save as JSON
+  get SAVE POINTER...                              값 읽기 / read values
+  set SAVE POINTER=VALUE... (--dry-run | --in-place | -o NEW)
+                                                   값 바꾸기 / set values
+  patch SAVE... --patch FILE (--dry-run | --in-place) [--all-or-nothing]
+                                                   JSON Patch (test, replace)
+  apply EDITED.json --to SAVE (--dry-run | --in-place)
+                                                   고친 dump 되돌리기 / write back an edited dump
+  diff A B [--raw]                                 차이 / differences (JSON Patch)
+  check SAVE...                                    읽기와 되쓰기 검사 / reads and writes back the same
+  schema [SAVE]                                    dump의 JSON Schema / JSON Schema of the dump
+
+  --json-report   파일마다 결과 하나를 JSON으로 / one JSON result per file
+  -h, --help      도움말 / help (karben_save COMMAND --help)
+  -v, --version   버전 / the version
+
+POINTER: /money, /items/I/id, /items/I/amount, /characters/C/values/0 ... /9
+종료 코드 / exit codes: 0 완료 done, 1 차이 있음 differences, 2 사용법 usage,
+3 입력 거부 refused input, 4 세이브가 아니거나 읽을 수 없음 not a save or cannot read,
+5 쓰기 실패 write failed, 6 읽은 뒤 바뀐 파일 changed on disk (3, 4, 6: 아무것도 쓰지 않음 nothing written)
+)";
+
+const std::map<std::string, std::string>& commandHelp()
+{
+    static const std::map<std::string, std::string> help = {
+        {"dump", R"(사용법 / usage: karben_save dump SAVE [--game DIR] [--raw]
+세이브를 JSON으로 표준 출력에 씁니다. 아이템 이름은 DIR(기본값: 세이브가 있는 폴더)의
+data\item.itm에서 찾습니다. --raw는 해석하지 않는 바이트를 16진수로 더합니다.
+Prints the save as JSON. Item names come from data\item.itm in DIR (default: the
+save's folder). --raw adds the uninterpreted bytes as hex.
+)"},
+        {"get", R"(사용법 / usage: karben_save get SAVE POINTER...
+dump 안의 값을 한 줄에 하나씩 씁니다 / prints the values of the dump, one a line.
+예 / example: karben_save get Save.001 /money /characters/0/name
+)"},
+        {"set", R"(사용법 / usage: karben_save set SAVE POINTER=VALUE... (--dry-run | --in-place | -o NEW)
+값은 10진 정수만 받습니다(1,000이나 1e3은 거부) / values are plain decimal integers.
+--dry-run   바뀔 값만 보여 줍니다 / shows what would change, writes nothing
+--in-place  그 파일에 씁니다 / writes the file itself
+-o NEW      새 파일에 씁니다. 있는 파일은 덮어쓰지 않습니다 / writes a new file, never over an existing one
+)"},
+        {"patch", R"(사용법 / usage: karben_save patch SAVE... --patch FILE (--dry-run | --in-place) [--all-or-nothing]
+FILE은 RFC 6902 JSON Patch이며 test와 replace만 받습니다(add, remove, move, copy는 거부).
+--all-or-nothing은 모든 파일을 먼저 검사하고, 하나라도 거부되면 아무것도 쓰지 않습니다.
+FILE is an RFC 6902 JSON Patch of test and replace operations only. With
+--all-or-nothing every file is checked first, and none is written if one is refused.
+)"},
+        {"apply", R"(사용법 / usage: karben_save apply EDITED.json --to SAVE (--dry-run | --in-place)
+손으로 고친 dump를 세이브에 씁니다. 읽기 전용 값(이름, 수, 크기)은 그대로여야 하고,
+sha256이 파일과 맞아야 합니다(다르면 그 뒤에 파일이 바뀐 것: 쓰지 않음).
+Writes a hand-edited dump back. Read-only members must be unchanged, and sha256
+must match the file (else it changed since the dump, and nothing is written).
+)"},
+        {"diff", R"(사용법 / usage: karben_save diff A B [--raw]
+차이를 RFC 6902 연산으로 씁니다. 같으면 0, 다르면 1로 끝납니다.
+Prints the differences as RFC 6902 operations; exits 0 when equal, 1 when not.
+)"},
+        {"check", R"(사용법 / usage: karben_save check SAVE...
+파일마다 읽히는지, 바꾸지 않고 되쓰면 같은 바이트인지 봅니다(아무것도 쓰지 않음).
+Per file: whether it reads, and whether writing it back unchanged gives the same
+bytes (nothing is written).
+)"},
+        {"schema", R"(사용법 / usage: karben_save schema [SAVE]
+dump의 JSON Schema. SAVE를 주면 배열의 길이가 그 파일의 수로 정해집니다.
+The JSON Schema of the dump; with SAVE, the array lengths are fixed to its counts.
+)"},
+    };
+    return help;
+}
+
+} // namespace
+
+std::string HelpText(const std::string& command)
+{
+    const auto found = commandHelp().find(command);
+    return found == commandHelp().end() ? std::string(kProgramHelp) : found->second;
+}
+
+} // namespace karben::cli

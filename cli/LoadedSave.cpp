@@ -1,0 +1,54 @@
+#include "cli/LoadedSave.h"
+
+#include "fileio/FileRead.h"
+#include "fileio/FileWrite.h"
+#include "fileio/GamePath.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace karben::cli {
+
+namespace {
+
+// As the window's read step: a longer layout is not a save.
+constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
+
+} // namespace
+
+std::string AbsolutePath(const std::string& argument)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(argument), error);
+    return error ? argument : PathToUtf8(path);
+}
+
+Status LoadSave(const std::string& argument, LoadedSave& save)
+{
+    save.name = argument;
+    save.path = AbsolutePath(argument);
+    // What a killed save left is dealt with first, as the window's read step
+    // does; a file whose old bytes could not be put back is not read.
+    std::string notice;
+    if (const Status recovered = RecoverFromUnfinishedSave(save.path, notice); !recovered) {
+        return WithKind(recovered, StatusKind::CannotWrite);
+    }
+    ReadResult read = ReadFilePrefix(save.path, kMaxFileSize);
+    if (!read.status) {
+        return WithKind(read.status, StatusKind::CannotRead);
+    }
+    if (read.bytes.size() >= kMaxFileSize) {
+        return Status::failure(argument + ": 파일이 너무 커서 세이브 파일로 읽지 않았습니다 / too large for a save",
+                               StatusKind::NotASave);
+    }
+    ParseResult parsed = ParseSaveGame(read.bytes, argument);
+    if (!parsed.status) {
+        return WithKind(parsed.status, StatusKind::NotASave);
+    }
+    save.bytes = std::move(read.bytes);
+    save.game = std::move(parsed.game);
+    save.layoutSize = parsed.layoutSize;
+    return Status::success();
+}
+
+} // namespace karben::cli

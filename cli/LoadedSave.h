@@ -1,0 +1,29 @@
+#pragma once
+
+// A save as the command line holds it: the file's bytes and the model read
+// from them. Every write starts from these.
+
+#include "fileio/Status.h"
+#include "savedata/SaveGame.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace karben::cli {
+
+struct LoadedSave {
+    std::string name; // as given on the command line
+    std::string path; // absolute, opened as it is
+    std::vector<std::uint8_t> bytes;
+    SaveGame game;
+    std::size_t layoutSize = 0;
+};
+
+// An argument as a path the file layer opens as it is.
+[[nodiscard]] std::string AbsolutePath(const std::string& argument);
+
+// Kinds: CannotRead, NotASave.
+[[nodiscard]] Status LoadSave(const std::string& argument, LoadedSave& save);
+
+} // namespace karben::cli

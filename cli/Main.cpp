@@ -1,0 +1,54 @@
+// karben_save: the command line on the core alone.
+
+#include "cli/Commands.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// The wide command line as UTF-8: a Korean file name survives whatever the
+// ANSI code page is.
+std::vector<std::string> commandLineArguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide != nullptr && i < count; ++i) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(size > 0 ? static_cast<std::size_t>(size - 1) : 0, '\0');
+        if (size > 1) {
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), size, nullptr, nullptr);
+        }
+        arguments.push_back(std::move(text));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    // Every text is UTF-8; the console shows it as such whatever its code page.
+    SetConsoleOutputCP(CP_UTF8);
+    const std::vector<std::string> arguments = commandLineArguments();
+#else
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+#endif
+    const int code = karben::cli::RunCommandLine(arguments, {std::cout, std::cerr}, KARBEN_VERSION);
+    std::cout.flush();
+    return code;
+}

@@ -1,0 +1,84 @@
+#include "cli/Report.h"
+
+#include "cli/StrictJson.h"
+
+#include <algorithm>
+
+namespace karben::cli {
+
+int ExitCodeOf(StatusKind kind)
+{
+    switch (kind) {
+    case StatusKind::None:
+        return kDone;
+    case StatusKind::BadInput:
+        return kRefused;
+    case StatusKind::NotASave:
+    case StatusKind::CannotRead:
+        return kNotRead;
+    case StatusKind::CannotWrite:
+        return kWriteFailed;
+    case StatusKind::ChangedOnDisk:
+        return kChangedOnDisk;
+    }
+    return kNotRead;
+}
+
+FileResult Failed(const std::string& file, const Status& status)
+{
+    FileResult result;
+    result.file = file;
+    result.code = status ? kDone : ExitCodeOf(status.kind);
+    // A failure that says no kind must never end as done.
+    if (!status && result.code == kDone) {
+        result.code = kNotRead;
+    }
+    result.message = status.message;
+    return result;
+}
+
+int Report::exitCode() const
+{
+    int worst = kDone;
+    for (const FileResult& result : m_results) {
+        worst = std::max(worst, result.code);
+    }
+    return worst;
+}
+
+void Report::print(std::ostream& out, std::ostream& err, bool json, bool dryRun) const
+{
+    if (json) {
+        Json all = Json::array();
+        for (const FileResult& result : m_results) {
+            Json one;
+            one["file"] = result.file;
+            one["exitCode"] = result.code;
+            one["written"] = result.written;
+            one["message"] = result.message.empty() ? Json(nullptr) : Json(result.message);
+            Json changes = Json::array();
+            for (const Change& change : result.changes) {
+                changes.push_back(Json{{"pointer", change.pointer}, {"old", change.before}, {"new", change.after}});
+            }
+            one["changes"] = std::move(changes);
+            all.push_back(std::move(one));
+        }
+        out << all.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+        return;
+    }
+    for (const FileResult& result : m_results) {
+        if (!result.message.empty()) {
+            err << "karben_save: " << result.message << '\n';
+        }
+        for (const Change& change : result.changes) {
+            out << result.file << ' ' << change.pointer << ": " << change.before << " → " << change.after << '\n';
+        }
+        if (result.code == kDone && dryRun) {
+            out << result.file << ": 시험 실행, 쓰지 않았습니다 / dry run, nothing written\n";
+        } else if (result.written) {
+            out << result.file << ": 저장했습니다 / written\n";
+        }
+    }
+}
+
+} // namespace karben::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+// Edits made through the save's own rules and written through its write
+// step: the changed-on-disk check, the rollback of a failed write and the
+// read-back all hold as for the window.
+
+#include "cli/LoadedSave.h"
+#include "cli/Report.h"
+#include "savedata/SaveEdit.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace karben::cli {
+
+enum class WriteMode {
+    DryRun,  // check and say what would change
+    InPlace, // over the file it was read from
+    NewFile, // a new file that must not exist yet, the read bytes with the edits
+};
+
+// The edits checked against `save`: a refusal (kRefused), or the changes
+// they make. `edited` then holds the model to write.
+[[nodiscard]] FileResult CheckEdits(const LoadedSave& save, const std::vector<FieldEdit>& edits, SaveGame& edited);
+
+// Writes `edited` as `mode` says, then reads the file back and checks that
+// every change is there. `newFile` is the target of WriteMode::NewFile;
+// `beforeWrite`, when set, runs just before the write.
+[[nodiscard]] FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode,
+                                     const std::function<void()>& beforeWrite, const std::string& newFile = {});
+
+} // namespace karben::cli

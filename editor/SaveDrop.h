@@ -1,0 +1,33 @@
+#pragma once
+
+// A file dragged onto the window is a save to open, wherever it is dropped:
+// the window and every child that takes drops hand file drops to the
+// handler, and a file's URL never becomes a box's text. Text drops stay
+// ordinary text drops, and nothing is taken while a question is open.
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+namespace karben {
+
+class SaveDropFilter : public QObject {
+public:
+    using Handler = std::function<void(const QList<QUrl>& urls)>;
+
+    // Watches `window` and each of its children that accepts drops now; the
+    // handler runs after the drop has finished, from the event loop.
+    SaveDropFilter(QWidget* window, Handler handler);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Handler m_handler;
+};
+
+} // namespace karben

@@ -1,0 +1,287 @@
+// set, patch and apply: only the named bytes change, every refusal leaves
+// the file and its time alone and names the field, and the exit codes say
+// what happened.
+
+#include "CliRun.h"
+#include "CliSaves.h"
+#include "support/TempGameDir.h"
+
+#include <gtest/gtest.h>
+
+namespace karben::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliEditTest : public ::testing::Test {
+protected:
+    CliEditTest() { WriteAll(file(), SmallSave()); }
+    [[nodiscard]] fs::path file() const { return m_dir.path() / "a.sav"; }
+    void writeText(const std::string& name, const std::string& text) const
+    {
+        WriteAll(m_dir.path() / name, Bytes(text.begin(), text.end()));
+    }
+
+    TempGameDir m_dir;
+};
+
+TEST_F(CliEditTest, EachFieldChangesOnlyItsOwnFourBytes)
+{
+    const Bytes original = SmallSave();
+    for (const FieldPlace& field : EditableFields(SmallShape())) {
+        WriteAll(file(), original);
+        // An item id must stay in the table; every other field takes any Int32.
+        const bool isId = field.pointer.ends_with("/id");
+        const std::int32_t value = isId ? 135 : GetInt32(original, field.offset) ^ 0x7f00ff01;
+        const CliRun run = RunCli({"set", "a.sav", field.pointer + "=" + std::to_string(value), "--in-place"});
+        ASSERT_EQ(run.code, 0) << field.pointer << run.err;
+        Bytes expected = original;
+        PutInt32(expected, field.offset, value);
+        EXPECT_EQ(ReadAll(file()), expected) << field.pointer;
+        EXPECT_NE(run.out.find(field.pointer + ": " + std::to_string(GetInt32(original, field.offset)) + " → " +
+                               std::to_string(value)),
+                  std::string::npos)
+            << run.out;
+    }
+}
+
+TEST_F(CliEditTest, NothingIsWrittenWithoutInPlaceOrANewFile)
+{
+    const FileState before = AgeAndRead(file());
+    const CliRun dry = RunCli({"set", "a.sav", "/money=5", "--dry-run"});
+    EXPECT_EQ(dry.code, 0) << dry.err;
+    EXPECT_NE(dry.out.find("/money:"), std::string::npos);
+    const CliRun none = RunCli({"set", "a.sav", "/money=5"});
+    EXPECT_EQ(none.code, 2);
+    const CliRun two = RunCli({"set", "a.sav", "/money=5", "--dry-run", "--in-place"});
+    EXPECT_EQ(two.code, 2);
+    EXPECT_EQ(ReadState(file()), before);
+}
+
+TEST_F(CliEditTest, ANewFileHoldsTheEditAndNeverReplacesOne)
+{
+    const Bytes original = SmallSave();
+    const CliRun run = RunCli({"set", "a.sav", "/money=77", "-o", "b.sav"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Bytes expected = original;
+    PutInt32(expected, 97, 77);
+    EXPECT_EQ(ReadAll(m_dir.path() / "b.sav"), expected);
+    EXPECT_EQ(ReadAll(file()), original);
+
+    const FileState taken = AgeAndRead(m_dir.path() / "b.sav");
+    const CliRun again = RunCli({"set", "a.sav", "/money=1", "-o", "b.sav"});
+    EXPECT_EQ(again.code, 5);
+    EXPECT_EQ(ReadState(m_dir.path() / "b.sav"), taken);
+}
+
+TEST_F(CliEditTest, AnIdOutsideTheTableMayStayAsRead)
+{
+    const Bytes original = SmallSave();
+    // Item 1 holds 200 in the file: set to itself it is allowed; changed, not.
+    EXPECT_EQ(RunCli({"set", "a.sav", "/items/1/id=200", "--in-place"}).code, 0);
+    EXPECT_EQ(ReadAll(file()), original);
+    EXPECT_EQ(RunCli({"set", "a.sav", "/items/1/id=201", "--in-place"}).code, 3);
+    EXPECT_EQ(RunCli({"set", "a.sav", "/items/1/id=0", "--in-place"}).code, 0);
+}
+
+struct Refusal {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string file; // written first, when not empty: a patch or an edited dump
+    std::string text; // its text; "DUMP" is replaced by the save's dump with `change`
+    int code;
+    const char* named; // the pointer or key the message must name
+};
+
+std::vector<Refusal> refusals()
+{
+    const std::vector<std::string> patch = {"patch", "a.sav", "--patch", "p.json", "--in-place"};
+    const std::vector<std::string> apply = {"apply", "e.json", "--to", "a.sav", "--in-place"};
+    return {
+        {"set float", {"set", "a.sav", "/money=1.5", "--in-place"}, "", "", 3, "/money"},
+        {"set 1e3", {"set", "a.sav", "/money=1e3", "--in-place"}, "", "", 3, "/money"},
+        {"set string", {"set", "a.sav", "/money=abc", "--in-place"}, "", "", 3, "/money"},
+        {"set window rule", {"set", "a.sav", "/money=1,000", "--in-place"}, "", "", 3, "/money"},
+        {"set too large",
+         {"set", "a.sav", "/characters/1/values/9=2147483648", "--in-place"},
+         "",
+         "",
+         3,
+         "/characters/1/values/9"},
+        {"set too small", {"set", "a.sav", "/items/0/amount=-2147483649", "--in-place"}, "", "", 3, "/items/0/amount"},
+        {"set id 136", {"set", "a.sav", "/items/0/id=136", "--in-place"}, "", "", 3, "/items/0/id"},
+        {"set id -1", {"set", "a.sav", "/items/0/id=-1", "--in-place"}, "", "", 3, "/items/0/id"},
+        {"set unknown pointer",
+         {"set", "a.sav", "/characters/0/name=1", "--in-place"},
+         "",
+         "",
+         3,
+         "/characters/0/name"},
+        {"set item out of range", {"set", "a.sav", "/items/2/id=1", "--in-place"}, "", "", 3, "/items/2/id"},
+        {"set hidden value",
+         {"set", "a.sav", "/characters/0/values/10=1", "--in-place"},
+         "",
+         "",
+         3,
+         "/characters/0/values/10"},
+        {"set one good one bad",
+         {"set", "a.sav", "/money=1", "/items/0/id=999", "--in-place"},
+         "",
+         "",
+         3,
+         "/items/0/id"},
+        {"patch float", patch, "p.json", R"([{"op":"replace","path":"/money","value":1.5}])", 3, "/money"},
+        {"patch 1e3", patch, "p.json", R"([{"op":"replace","path":"/money","value":1e3}])", 3, "/money"},
+        {"patch string", patch, "p.json", R"([{"op":"replace","path":"/money","value":"5"}])", 3, "/money"},
+        {"patch id 136", patch, "p.json", R"([{"op":"replace","path":"/items/0/id","value":136}])", 3, "/items/0/id"},
+        {"patch duplicate key", patch, "p.json", "[{\"op\":\"replace\",\"path\":\"/money\",\n\"value\":1,\"value\":2}]",
+         3, "\"value\""},
+        {"patch add", patch, "p.json", R"([{"op":"add","path":"/items/-","value":{"id":1,"amount":1}}])", 3,
+         "/items/-"},
+        {"patch remove", patch, "p.json", R"([{"op":"remove","path":"/items/0"}])", 3, "/items/0"},
+        {"patch failed test", patch, "p.json",
+         R"([{"op":"test","path":"/money","value":-1},{"op":"replace","path":"/money","value":1}])", 3, "/money"},
+        {"patch unknown member", patch, "p.json", R"([{"op":"replace","path":"/money","value":1,"from":"/x"}])", 3,
+         "\"from\""},
+        {"apply changed name", apply, "e.json", "DUMP:/characters/0/name=\"Zed\"", 3, "/characters/0/name"},
+        {"apply changed count", apply, "e.json", "DUMP:/itemCount=3", 3, "/itemCount"},
+        {"apply float", apply, "e.json", "DUMP:/money=1.5", 3, "/money"},
+        {"apply 1e3", apply, "e.json", "DUMP:/money=1e3", 3, "/money"},
+        {"apply unknown member", apply, "e.json", "DUMP:/extra=1", 3, "/extra"},
+        {"apply not a dump", apply, "e.json", "[1]", 3, "/sha256"},
+        {"apply stale sha256", apply, "e.json", "DUMP:/sha256=\"" + std::string(64, '0') + "\"", 6, "/sha256"},
+    };
+}
+
+// The save's own dump with one member set (added when missing) to a JSON text.
+std::string editedDump(const std::string& change)
+{
+    const CliRun dump = RunCli({"dump", "a.sav"});
+    const std::string spec = change.substr(5);
+    const std::size_t equals = spec.find('=');
+    const std::string pointer = spec.substr(0, equals);
+    const std::string value = spec.substr(equals + 1);
+    // Set through the text, so that 1e3 and 1.5 stay as written.
+    std::string text = dump.out;
+    const std::string member = pointer.substr(pointer.rfind('/') + 1);
+    if (pointer == "/characters/0/name") {
+        const std::size_t at = text.find("\"name\": \"Arin\"");
+        return text.replace(at, std::string("\"name\": \"Arin\"").size(), "\"name\": " + value);
+    }
+    const std::size_t at = text.find("\"" + member + "\": ");
+    if (at == std::string::npos) {
+        return text.replace(text.find('{'), 1, "{\"" + member + "\": " + value + ",");
+    }
+    const std::size_t start = at + member.size() + 4;
+    const std::size_t end = text.find_first_of(",\n", start);
+    return text.replace(start, end - start, value);
+}
+
+TEST_F(CliEditTest, EveryRefusalLeavesTheFileAndNamesTheField)
+{
+    for (const Refusal& refusal : refusals()) {
+        WriteAll(file(), SmallSave());
+        if (!refusal.file.empty()) {
+            writeText(refusal.file, refusal.text.rfind("DUMP:", 0) == 0 ? editedDump(refusal.text) : refusal.text);
+        }
+        const FileState before = AgeAndRead(file());
+        const CliRun run = RunCli(refusal.arguments);
+        EXPECT_EQ(run.code, refusal.code) << refusal.label << ": " << run.err;
+        EXPECT_NE(run.err.find(refusal.named), std::string::npos) << refusal.label << ": " << run.err;
+        EXPECT_EQ(ReadState(file()), before) << refusal.label;
+    }
+}
+
+TEST_F(CliEditTest, AnEditedDumpGoesBack)
+{
+    writeText("e.json", editedDump("DUMP:/money=4242"));
+    const CliRun run = RunCli({"apply", "e.json", "--to", "a.sav", "--in-place"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Bytes expected = SmallSave();
+    PutInt32(expected, 97, 4242);
+    EXPECT_EQ(ReadAll(file()), expected);
+    // The dump was of the file before: applied again, it is stale.
+    EXPECT_EQ(RunCli({"apply", "e.json", "--to", "a.sav", "--in-place"}).code, 6);
+}
+
+TEST_F(CliEditTest, APatchGoesToManySavesOrWithAllOrNothingToNone)
+{
+    Bytes other = SmallSave();
+    PutInt32(other, 97, 1234);
+    WriteAll(m_dir.path() / "b.sav", other);
+    const std::int32_t money = GetInt32(SmallSave(), 97);
+    writeText("p.json",
+              R"([{"op":"test","path":"/money","value":)" + std::to_string(money) +
+                  R"(},{"op":"replace","path":"/items/0/amount","value":9}])");
+
+    const FileState a = AgeAndRead(file());
+    const FileState b = AgeAndRead(m_dir.path() / "b.sav");
+    const CliRun all = RunCli({"patch", "a.sav", "b.sav", "--patch", "p.json", "--in-place", "--all-or-nothing"});
+    EXPECT_EQ(all.code, 3);
+    EXPECT_EQ(ReadState(file()), a);
+    EXPECT_EQ(ReadState(m_dir.path() / "b.sav"), b);
+
+    const CliRun each = RunCli({"patch", "a.sav", "b.sav", "--patch", "p.json", "--in-place", "--json-report"});
+    EXPECT_EQ(each.code, 3);
+    Bytes expected = SmallSave();
+    PutInt32(expected, 405 + 4, 9);
+    EXPECT_EQ(ReadAll(file()), expected);
+    EXPECT_EQ(ReadAll(m_dir.path() / "b.sav"), other);
+    EXPECT_NE(each.out.find("\"exitCode\": 0"), std::string::npos) << each.out;
+    EXPECT_NE(each.out.find("\"exitCode\": 3"), std::string::npos) << each.out;
+}
+
+TEST_F(CliEditTest, DiffGivesTheChangesAsReplaceOperations)
+{
+    WriteAll(m_dir.path() / "b.sav", SmallSave());
+    EXPECT_EQ(RunCli({"diff", "a.sav", "b.sav"}).code, 0);
+    ASSERT_EQ(RunCli({"set", "b.sav", "/characters/1/values/3=-7", "--in-place"}).code, 0);
+    const CliRun diff = RunCli({"diff", "a.sav", "b.sav"});
+    EXPECT_EQ(diff.code, 1);
+    EXPECT_NE(diff.out.find("\"path\": \"/characters/1/values/3\""), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("\"value\": -7"), std::string::npos) << diff.out;
+    // Bytes the dump does not interpret differ only with --raw.
+    Bytes trailing = SmallSave();
+    trailing.back() ^= 1;
+    WriteAll(m_dir.path() / "b.sav", trailing);
+    const CliRun raw = RunCli({"diff", "a.sav", "b.sav", "--raw"});
+    EXPECT_EQ(raw.code, 1);
+    EXPECT_NE(raw.out.find("/raw/trailing"), std::string::npos) << raw.out;
+}
+
+TEST_F(CliEditTest, ReadFailuresAndUsageHaveTheirCodes)
+{
+    WriteAll(m_dir.path() / "short.sav", Bytes(100, 0));
+    const struct {
+        std::vector<std::string> arguments;
+        int code;
+    } cases[] = {
+        {{"check", "missing.sav"}, 4},
+        {{"check", "short.sav"}, 4},
+        {{"check", "a.sav", "short.sav"}, 4},
+        {{"dump", "short.sav"}, 4},
+        {{"set", "missing.sav", "/money=1", "--in-place"}, 4},
+        {{"get", "a.sav", "/nothing"}, 3},
+        {{"frobnicate"}, 2},
+        {{"dump"}, 2},
+        {{"dump", "a.sav", "--in-place"}, 2},
+        {{"patch", "a.sav", "--in-place"}, 2},
+        {{"check", "a.sav"}, 0},
+        {{"--version"}, 0},
+        {{"set", "--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.code, c.code) << c.arguments.front() << " " << run.err;
+    }
+}
+
+TEST_F(CliEditTest, GetPrintsOneValueALine)
+{
+    const CliRun run = RunCli({"get", "a.sav", "/items/1/id", "/characters/0/name", "/characterCount"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "200\nArin\n2\n");
+}
+
+} // namespace
+} // namespace karben::test

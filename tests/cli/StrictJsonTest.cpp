@@ -1,0 +1,84 @@
+// Strict JSON: duplicate keys refused with their place, errors as
+// file:line:column, and only JSON integers taken as numbers.
+
+#include "cli/StrictJson.h"
+
+#include <gtest/gtest.h>
+
+namespace karben::cli {
+namespace {
+
+TEST(StrictJson, RefusesADuplicateKeyWhereverItIs)
+{
+    const struct {
+        const char* text;
+        const char* place; // file:line:column of the second key
+        const char* key;
+    } cases[] = {
+        {"{\"a\":1,\"a\":2}", "p.json:1:8", "a"},
+        {"{\n  \"money\": 1,\n  \"money\": 2\n}", "p.json:3:3", "money"},
+        {"[{\"op\":\"test\",\"path\":\"/x\",\n\"op\":\"replace\"}]", "p.json:2:1", "op"},
+        {"{\"items\":[{\"id\":1,\"amount\":2,\"id\":3}]}", "p.json:1:30", "id"},
+        {"{\"a\\\"b\":1,\"a\\\"b\":2}", "p.json:1:11", "a\"b"},
+    };
+    for (const auto& c : cases) {
+        const JsonRead read = ParseStrictJson(c.text, "p.json");
+        ASSERT_FALSE(read.status.ok) << c.text;
+        EXPECT_EQ(read.status.kind, StatusKind::BadInput);
+        EXPECT_EQ(read.status.message.rfind(c.place, 0), 0u) << read.status.message;
+        EXPECT_NE(read.status.message.find(std::string("\"") + c.key + "\""), std::string::npos) << read.status.message;
+    }
+}
+
+TEST(StrictJson, TheSameKeyInTwoObjectsIsNoDuplicate)
+{
+    const JsonRead read = ParseStrictJson(R"([{"id":1,"sub":{"id":2}},{"id":3}])", "p.json");
+    ASSERT_TRUE(read.status.ok) << read.status.message;
+    EXPECT_EQ(read.value[1]["id"], 3);
+}
+
+// The place is where the parser stood: the last character of the bad token.
+TEST(StrictJson, ASyntaxErrorNamesFileLineAndColumn)
+{
+    const JsonRead read = ParseStrictJson("{\n  \"a\": 1\n  \"b\": 2\n}", "edited.json");
+    ASSERT_FALSE(read.status.ok);
+    EXPECT_EQ(read.status.message.rfind("edited.json:3:5: ", 0), 0u) << read.status.message;
+}
+
+// nlohmann throws another kind of exception for a number beyond a double.
+TEST(StrictJson, ANumberBeyondADoubleIsAnError)
+{
+    const JsonRead read = ParseStrictJson("[{\"value\":\n 1e400}]", "p.json");
+    ASSERT_FALSE(read.status.ok);
+    EXPECT_EQ(read.status.kind, StatusKind::BadInput);
+    EXPECT_EQ(read.status.message.rfind("p.json:2:", 0), 0u) << read.status.message;
+}
+
+TEST(StrictJson, OnlyJsonIntegersAreIntegers)
+{
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> integer;
+    } cases[] = {
+        {"5", 5},
+        {"-2147483648", INT32_MIN},
+        {"0", 0},
+        {"9223372036854775807", INT64_MAX},
+        {"18446744073709551615", INT64_MAX}, // kept large: the range check refuses it
+        {"1.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1E3", std::nullopt},
+        {"\"5\"", std::nullopt},
+        {"true", std::nullopt},
+        {"null", std::nullopt},
+        {"[5]", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const JsonRead read = ParseStrictJson(c.text, "v.json");
+        ASSERT_TRUE(read.status.ok) << c.text;
+        EXPECT_EQ(StrictInteger(read.value), c.integer) << c.text;
+    }
+}
+
+} // namespace
+} // namespace karben::cli

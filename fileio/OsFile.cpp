@@ -182,12 +182,11 @@ int identityOfHandle(HANDLE handle, FileId& id)
 
 #else
 
-// The birth time where statx gives one; 0 elsewhere. A statx that fails
+// The birth time where statx gives one; `birth` stays 0 elsewhere. A statx that fails
 // for another reason fails the look: a birth time of 0 would not match the
 // file's own.
 int birthOf(int folderFd, const char* path, int flags, std::uint64_t& birth)
 {
-    birth = 0;
 #ifdef STATX_BTIME
     struct statx st {};
     if (sys::statx(folderFd, path, flags, STATX_BTIME, &st) != 0) {

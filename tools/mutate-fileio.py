@@ -22,6 +22,7 @@ import resource
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
@@ -34,8 +35,31 @@ DEFAULT_FILES = sorted(os.path.relpath(path, ROOT) for path in glob.glob(os.path
 # (file, kind, pattern found in the changed text, why no test can see it).
 # Matched by text, not by line, so the list survives edits around them.
 EQUIVALENT = [
-    ("fileio/FileWrite.cpp", "drop", r"^status = Status::success\(\);$",
-     "the comparison's only caller passes in the open's success"),
+    ("fileio/FileWrite.cpp", "drop", r"^(result\.)?status = Status::success\(\);$",
+     "the comparison's only caller reaches it with the open's success in the result"),
+    ("fileio/FileWrite.cpp", "drop", r"^seen = 0;$",
+     "the comparison's only caller passes a fresh result, whose size found starts at 0"),
+    ("fileio/Journal.cpp", "drop", r"^value = 0;$",
+     "the eight shifts by 8 push every earlier bit out of the 64"),
+    ("fileio/Journal.cpp", "drop", r"^error = EIO;$",
+     "the size was checked just before; a read cut short leaves bytes that do not add up to the new sum, "
+     "so the file counts as not holding the new bytes either way"),
+    ("fileio/Journal.cpp", "drop", r"^\(void\)lock\.close\(\);$",
+     "POSIX removes an open file, and the lock closes with its object right after (Windows needs it)"),
+    ("fileio/Journal.cpp", "drop", r"^\(void\)m_file\.close\(\);$",
+     "the journal's file closes with its SaveJournal at the end of the same save, and every open closes "
+     "what was open first"),
+    ("fileio/Journal.cpp", "drop", r"^m_path\.clear\(\);$",
+     "the path left set only makes the destructor remove a name already removed; telling would take "
+     "another instance making the same journal in between"),
+    ("fileio/Journal.cpp", "drop", r"^m_committed = false;$",
+     "after remove() the destructor finds nothing to remove either way"),
+    ("fileio/Journal.cpp", "drop", r"^notice\.clear\(\);$",
+     "its only caller clears the notice just before"),
+    ("fileio/NewFile.cpp", "drop", r"^notice\.clear\(\);$",
+     "its only caller passes the notice of a fresh result"),
+    ("fileio/PageAdvice.cpp", "negate", r"^start != nullptr && last > first$",
+     "advice only: the pages read the same with or without it"),
     ("fileio/GamePath.cpp", "drop", r"^current\.clear\(\);$",
      "the string was just moved from, which leaves it empty in libstdc++"),
     ("fileio/OsFile.cpp", "drop", r"^\(void\)sys::fcntl\(fd, F_SETFL",
@@ -222,6 +246,11 @@ def equivalent_reason(mutant):
     return None
 
 
+# The 64 MB kill loop takes a minute and goes through the same code as the
+# 1 MB one, which stays.
+TEST_FILTER = "-*SixtyFourMegabytes*"
+
+
 def run(command, **kwargs):
     return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kwargs)
 
@@ -277,9 +306,9 @@ class Tree:
         tree's own, emptied afterwards, and no file over 1 GB: a change
         that makes a write loop endless must not fill the disk."""
         program = os.path.join(self.bin, "tests", "core_tests")
-        scratch = os.path.join(self.bin, "scratch")
-        shutil.rmtree(scratch, ignore_errors=True)
-        os.makedirs(scratch)
+        # Short: the tests' messages shorten a long path, which one test
+        # then looks for whole.
+        scratch = tempfile.mkdtemp(prefix="karben-mutation-")
         limit = 1 << 30
 
         def limits():
@@ -287,9 +316,12 @@ class Tree:
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
         env = dict(os.environ, TMPDIR=scratch)
+        self.output = ""
         try:
-            result = run([program, "--gtest_fail_fast", "--gtest_brief=1"], cwd=scratch, timeout=timeout, env=env,
+            result = run([program, "--gtest_fail_fast", "--gtest_brief=1", "--gtest_filter=" + TEST_FILTER],
+                         cwd=scratch, timeout=timeout, env=env,
                          preexec_fn=limits, start_new_session=True)
+            self.output = result.stdout
             return "caught" if result.returncode != 0 else "survived"
         except subprocess.TimeoutExpired:
             return "caught"  # hangs: a test that never ends fails CI as surely
@@ -350,7 +382,8 @@ def main():
             sys.exit("the unchanged tree does not build:\n" + result.stdout[-4000:])
     clean_started = time.monotonic()
     if trees[0].tests(args.timeout) != "survived":
-        sys.exit("the tests fail without any change: fix them first")
+        failed = [line for line in trees[0].output.split("\n") if "Failure" in line or "FAILED" in line]
+        sys.exit("the tests fail without any change: fix them first\n" + "\n".join(failed[:20]))
     # A change that makes a loop endless is caught by the timeout: a few
     # times a clean run, so that such changes cost little.
     timeout = min(args.timeout, max(20, 4 * (time.monotonic() - clean_started)))

@@ -6,8 +6,10 @@
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "fileio/Journal.h"
+#include "fileio/NewFile.h"
 #include "fileio/OsFile.h"
 #include "savedata/SaveFile.h"
+#include "support/ChildProcess.h"
 #include "support/FaultyOs.h"
 #include "support/SaveBytes.h"
 #include "support/StateFolder.h"
@@ -548,6 +550,28 @@ TEST(FaultTable, APutBackThatFailsTooIsSaid)
         EXPECT_TRUE(twice.journalLeft) << test::NameOf(step);
         EXPECT_TRUE(twice.recovered) << test::NameOf(step);
     }
+}
+
+// A temporary file that could not be removed names the process that made
+// it: once that process is gone, the next save removes it.
+TEST(FaultTable, ATemporaryLeftByAProcessGoneIsRemoved)
+{
+    const Scenario withoutLinks{"CreatedWithoutHardLinks", CreateWithoutHardLinks};
+    const std::size_t unlink = NextCall(SaveUnder(withoutLinks, {}).calls, OsCall::Unlink, 0);
+    ASSERT_NE(unlink, 0U);
+    test::TempGameDir dir;
+    const test::StateFolder state(dir.path() / "state");
+    const test::ChildEnd end = test::RunInChild([&] {
+        Prepared p = withoutLinks.prepare();
+        FaultyOs os({unlink, FaultKind::Fail, EIO});
+        const Outcome outcome = p.save();
+        return outcome.status.ok ? "" : outcome.status.message;
+    });
+    ASSERT_EQ(end.exitCode, 0) << end.report;
+    ASSERT_EQ(end.report, "");
+    ASSERT_EQ(Entries().size(), 2U) << "the temporary file should be left";
+    RemoveLeftoverTemporaries(fs::absolute("Save.001"));
+    EXPECT_EQ(Entries(), std::set<std::string>{"Save.001"});
 }
 
 // ---- reading -----------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "fileio/FileWrite.h"
 
 #include "support/ChildProcess.h"
+#include "support/FaultyOs.h"
 #include "support/SaveBytes.h"
 #include "support/StateFolder.h"
 #include "support/TempGameDir.h"
@@ -18,13 +19,16 @@
 
 #include "support/FileSizeLimit.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace karben {
 namespace {
@@ -328,6 +332,82 @@ TEST_F(JournalTest, AFileSwappedDuringTheWriteIsNoticed)
         << result.status.message;
     EXPECT_EQ(dir.readFile("Save.001"), theirs);
     EXPECT_TRUE(Journals(state()).empty());
+}
+
+// The folder made for the journals is the user's own: it holds the old bytes
+// of their saves.
+TEST_F(JournalTest, TheJournalFolderIsReadByItsOwnerOnly)
+{
+    killPartWay();
+    struct stat st {};
+    ASSERT_EQ(::stat(test::StateFolder::journals(state()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Written over by another program since: the old bytes would not fit, so
+// they are not put back, and the journal goes.
+TEST_F(JournalTest, AJournalOfAFileChangedSinceIsDropped)
+{
+    killPartWay();
+    const Bytes theirs = test::RandomBytes(kSize + 10, 9);
+    dir.writeFile("Save.001", theirs);
+    std::string notice;
+    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    EXPECT_NE(notice.find("그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 않았습니다."), std::string::npos) << notice;
+    EXPECT_EQ(dir.readFile("Save.001"), theirs);
+    EXPECT_TRUE(Journals(state()).empty());
+}
+
+// At start: a damaged journal, and one whose file is gone from a folder that
+// is there, are removed unused and unsaid.
+TEST_F(JournalTest, AtStartJournalsOfNoUseAreRemoved)
+{
+    killPartWay();
+    const Bytes mixed = dir.readFile("Save.001");
+    fs::resize_file(Journals(state())[0], 20);
+    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    EXPECT_TRUE(Journals(state()).empty());
+    EXPECT_EQ(dir.readFile("Save.001"), mixed);
+
+    dir.writeFile("Save.001", loaded);
+    killPartWay();
+    fs::remove(dir.path() / "Save.001");
+    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    EXPECT_TRUE(Journals(state()).empty());
+}
+
+// At start a file that cannot be put back is said, and its journal kept for
+// the next try.
+TEST_F(JournalTest, AtStartARestoreThatFailsIsSaid)
+{
+    killPartWay();
+    const Bytes mixed = dir.readFile("Save.001");
+    const fs::path journal = Journals(state())[0];
+    std::ifstream in(journal, std::ios::binary);
+    const Bytes kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_EQ(RestoreUnfinishedSaves().size(), 1u);
+        calls = os.calls();
+    }
+    // Both back as they were, the file under its own inode.
+    dir.writeFile("Save.001", mixed);
+    std::ofstream(journal, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+    // The save's own file is opened after it was looked at (stat, statx).
+    const auto looked = std::find(calls.begin(), calls.end(), test::OsCall::Statx);
+    const auto open = std::find(looked, calls.end(), test::OsCall::Open);
+    ASSERT_NE(open, calls.end());
+    std::vector<std::string> notices;
+    {
+        test::FaultyOs os({static_cast<std::size_t>(open - calls.begin()) + 1, test::FaultKind::Fail, EIO});
+        notices = RestoreUnfinishedSaves();
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("저장하기 전의 내용으로 되돌리지 못했습니다"), std::string::npos) << notices[0];
+    EXPECT_EQ(Journals(state()).size(), 1u);
+    EXPECT_EQ(dir.readFile("Save.001"), mixed);
 }
 
 } // namespace

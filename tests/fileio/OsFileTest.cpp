@@ -11,6 +11,8 @@
 #ifdef __linux__
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <utility>
 
 namespace karben {
@@ -107,6 +109,30 @@ TEST(OsFile, CountsStartAtZero)
     EXPECT_EQ(written, bytes.size());
     EXPECT_EQ(dir.readFile("a"), bytes);
 }
+
+#ifdef STATX_BTIME
+// Where the file system keeps a birth time, the identity carries it, from
+// the name and from the open file alike: an inode number used again by a new
+// file then tells it from the old.
+TEST(OsFile, TheIdentityCarriesTheBirthTime)
+{
+    test::TempGameDir dir;
+    dir.writeFile("Save.001", test::Bytes{1, 2, 3});
+    struct statx st {};
+    ASSERT_EQ(::statx(AT_FDCWD, "Save.001", 0, STATX_BTIME, &st), 0);
+    const std::uint64_t birth = (st.stx_mask & STATX_BTIME) != 0
+        ? static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1'000'000'000u + st.stx_btime.tv_nsec
+        : 0;
+    os::FileId named;
+    ASSERT_EQ(os::IdentityOfPath("Save.001", named), 0);
+    EXPECT_EQ(named.birth, birth);
+    os::File file;
+    ASSERT_EQ(file.openForReading("Save.001"), 0);
+    os::FileId opened;
+    ASSERT_EQ(file.identity(opened), 0);
+    EXPECT_EQ(opened, named);
+}
+#endif
 
 } // namespace
 } // namespace karben

@@ -322,8 +322,13 @@ class Tree:
                          cwd=scratch, timeout=timeout, env=env,
                          preexec_fn=limits, start_new_session=True)
             self.output = result.stdout
-            return "caught" if result.returncode != 0 else "survived"
+            if result.returncode == 0:
+                return "survived"
+            failed = re.search(r"^\[  FAILED  \] (\S+)", result.stdout, re.M)
+            self.caught_by = failed.group(1) if failed else "exit %d" % result.returncode
+            return "caught"
         except subprocess.TimeoutExpired:
+            self.caught_by = "the timeout"
             return "caught"  # hangs: a test that never ends fails CI as surely
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
@@ -396,14 +401,18 @@ def main():
             shutil.copyfile(tree.object_of(path), tree.baseline[path])
 
     results = [None] * len(mutants)
+    caught_by = [""] * len(mutants)
     free = list(trees)
 
     def work(index):
         tree = free.pop()
         try:
+            tree.caught_by = ""
             results[index] = try_mutant(tree, sources, mutants[index], timeout)
+            caught_by[index] = tree.caught_by if results[index] == "caught" else ""
             mu = mutants[index]
-            print("%-9s %s:%d %s `%s`" % (results[index], mu.file, mu.line, mu.kind, mu.text), flush=True)
+            by = " by " + caught_by[index] if caught_by[index] else ""
+            print("%-9s %s:%d %s `%s`%s" % (results[index], mu.file, mu.line, mu.kind, mu.text, by), flush=True)
         finally:
             free.append(tree)
 
@@ -412,7 +421,7 @@ def main():
         list(pool.map(work, range(len(mutants))))
 
     counts = {"caught": 0, "equivalent": 0, "same code": 0, "no build": 0, "survived": 0}
-    for mu, outcome in zip(mutants, results):
+    for mu, outcome, by in zip(mutants, results, caught_by):
         reason = equivalent_reason(mu)
         if outcome == "survived" and reason:
             outcome = "equivalent"
@@ -422,7 +431,7 @@ def main():
         elif outcome == "same code":
             print("same code   %s:%d %s `%s` (not built for this system)" % (mu.file, mu.line, mu.kind, mu.text))
         elif reason:
-            print("caught, though listed as equivalent: %s:%d `%s`" % (mu.file, mu.line, mu.text))
+            print("caught, though listed as equivalent: %s:%d `%s` (by %s)" % (mu.file, mu.line, mu.text, by))
         counts[outcome] += 1
     print("-- Summary")
     print("%d changes: %d caught, %d equivalent, %d the same code, %d not built, %d survived (%d s)" %

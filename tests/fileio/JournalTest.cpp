@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -408,6 +409,54 @@ TEST_F(JournalTest, AtStartARestoreThatFailsIsSaid)
     EXPECT_NE(notices[0].find("저장하기 전의 내용으로 되돌리지 못했습니다"), std::string::npos) << notices[0];
     EXPECT_EQ(Journals(state()).size(), 1u);
     EXPECT_EQ(dir.readFile("Save.001"), mixed);
+}
+
+// Between the journal's create and its lock another instance took the empty
+// journal for a damaged one, and a save of theirs made it again: the name
+// leads to their file now, so this save writes nothing and says so.
+TEST_F(JournalTest, AJournalReplacedBeforeItsLockStopsTheSave)
+{
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_TRUE(WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+        calls = os.calls();
+    }
+    dir.writeFile("Save.001", loaded);
+    const auto lock = std::find(calls.begin(), calls.end(), test::OsCall::Lock);
+    ASSERT_NE(lock, calls.end());
+    const fs::path journals = test::StateFolder::journals(state());
+    test::Fault replace{static_cast<std::size_t>(lock - calls.begin()) + 1, test::FaultKind::Before, 0, [&] {
+                            const fs::path journal = Journals(state()).at(0);
+                            fs::remove(journal);
+                            std::ofstream(journal, std::ios::binary).put('x');
+                        }};
+    WriteResult result;
+    {
+        test::FaultyOs os(replace);
+        result = WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        EXPECT_TRUE(os.fired());
+    }
+    EXPECT_FALSE(result.status.ok);
+    EXPECT_NE(result.status.message.find("끝나지 않은 다른 저장의 되돌리기 기록이 남아 있습니다"), std::string::npos)
+        << result.status.message;
+    EXPECT_EQ(dir.readFile("Save.001"), loaded);
+    EXPECT_EQ(Journals(state()).size(), 1u) << "theirs stays";
+}
+
+// Without XDG_STATE_HOME, or with one that is not an absolute path, the
+// journals go under the home folder, as the XDG rules say.
+TEST(JournalFolderTest, FallsBackToTheHomeFolder)
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::string kept = state != nullptr ? state : "";
+    ::setenv("XDG_STATE_HOME", "relative/state", 1);
+    EXPECT_EQ(JournalFolder(), fs::path(std::getenv("HOME")) / ".local" / "state" / "karben");
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(JournalFolder(), fs::path(std::getenv("HOME")) / ".local" / "state" / "karben");
+    if (state != nullptr) {
+        ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
+    }
 }
 
 } // namespace

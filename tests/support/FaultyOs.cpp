@@ -206,6 +206,13 @@ FaultyOs::Act FaultyOs::next(OsCall call, bool transfer)
     case FaultKind::WriteNothing:
     case FaultKind::ReadNothing:
         return transfer ? Act::Nothing : Act::Go;
+    case FaultKind::Before: {
+        // Its own calls are not counted, and fail nowhere.
+        FaultyOs* const self = std::exchange(g_active, nullptr);
+        fault->before();
+        g_active = self;
+        return Act::Go;
+    }
     case FaultKind::Fail:
         break;
     }

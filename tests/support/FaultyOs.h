@@ -5,7 +5,9 @@
 // kinds) fail with an errno or write short. POSIX only.
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace karben::test {
@@ -42,12 +44,19 @@ enum class FaultKind {
     WriteNothing, // a write returns 0
     ShortRead,    // a read gives half of what was asked (at least a byte)
     ReadNothing,  // a read finds the end of the file
+    Before,       // `before` runs, then the call goes ahead: another program's doing
 };
 
 struct Fault {
+    Fault() = default;
+    Fault(std::size_t call, FaultKind kind, int error, std::function<void()> before = {})
+        : call(call), kind(kind), error(error), before(std::move(before))
+    {}
+
     std::size_t call = 0; // 1 is the first call; 0 for none
     FaultKind kind = FaultKind::Fail;
     int error = 0;
+    std::function<void()> before;
 };
 
 class FaultyOs {

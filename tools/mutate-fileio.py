@@ -37,6 +37,8 @@ DEFAULT_FILES = sorted(os.path.relpath(path, ROOT) for path in glob.glob(os.path
 EQUIVALENT = [
     ("fileio/FileWrite.cpp", "drop", r"^(result\.)?status = Status::success\(\);$",
      "the comparison's only caller reaches it with the open's success in the result"),
+    ("fileio/FileWrite.cpp", "drop", r"^notice\.clear\(\);$",
+     "RestoreUnfinishedSave, which it ends with, clears the notice first too"),
     ("fileio/FileWrite.cpp", "drop", r"^seen = 0;$",
      "the comparison's only caller passes a fresh result, whose size found starts at 0"),
     ("fileio/Journal.cpp", "drop", r"^value = 0;$",
@@ -309,6 +311,9 @@ class Tree:
         # Short: the tests' messages shorten a long path, which one test
         # then looks for whole.
         scratch = tempfile.mkdtemp(prefix="karben-mutation-")
+        # The journals a broken change left would meet the next run's saves.
+        state = os.path.join(self.bin, "tests", "state")
+        shutil.rmtree(state, ignore_errors=True)
         limit = 1 << 30
 
         def limits():

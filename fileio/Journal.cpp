@@ -1,7 +1,7 @@
 #include "fileio/Journal.h"
 
 #include "fileio/Checksum.h"
-#include "fileio/ChunkIo.h"
+#include "fileio/ChunkWriter.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 

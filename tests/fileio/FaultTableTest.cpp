@@ -104,7 +104,7 @@ Prepared InPlace(const Bytes& disk, const Bytes& loaded, const Bytes& fresh, boo
 {
     Prepared p{disk, Over(disk, fresh), {}};
     const WriteRequest request{fresh.size(), MakerOf(fresh), {loaded.size(), MakerOf(loaded), {{401, 4}}}, overwrite};
-    p.save = [request] { return OutcomeOf(WriteFileInPlace("Save.001", request)); };
+    p.save = [request] { return OutcomeOf(RewriteOrCreateFile("Save.001", request)); };
     return p;
 }
 
@@ -132,7 +132,7 @@ Prepared CreateMissing()
     const Bytes fresh = test::RandomBytes(kLayout, 5);
     Prepared p{std::nullopt, fresh, {}};
     const WriteRequest request{fresh.size(), MakerOf(fresh), {fresh.size(), MakerOf(fresh), {{401, 4}}}};
-    p.save = [request] { return OutcomeOf(WriteFileInPlace("Save.001", request)); };
+    p.save = [request] { return OutcomeOf(RewriteOrCreateFile("Save.001", request)); };
     return p;
 }
 

@@ -99,7 +99,7 @@ protected:
     void killPartWay()
     {
         const test::ChildEnd end = test::RunInChild([&] {
-            const WriteResult result = WriteFileInPlace(
+            const WriteResult result = RewriteOrCreateFile(
                 "Save.001", RequestOf(fresh, loaded, MakerOf(fresh, 600, [] { std::raise(SIGKILL); })));
             return "not killed: " + result.status.message;
         });
@@ -132,7 +132,7 @@ TEST_F(JournalTest, AKilledSaveIsPutBackBeforeTheNextLoadAndSaysSo)
     ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
     EXPECT_EQ(notice, "");
     // And the save goes through afterwards.
-    EXPECT_TRUE(WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+    EXPECT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
     EXPECT_EQ(dir.readFile("Save.001"), fresh);
     EXPECT_TRUE(Journals(state()).empty());
 }
@@ -261,7 +261,7 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenStopsTheSaveBeforeItsFirstByte)
     WriteResult result;
     {
         const test::FileSizeLimit full(150);
-        result = WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
     }
     EXPECT_FALSE(result.status.ok);
     EXPECT_NE(result.status.message.find("Save.001 파일을 저장할 수 없습니다: 저장이 중간에 끊길 때 되돌릴 기록을 " +
@@ -287,7 +287,7 @@ TEST(JournalFolderTest, AReadOnlyStateFolderStopsTheSaveBeforeItsFirstByte)
             return std::string("skip: no read-only bind mount");
         }
         const test::StateFolder state(fs::current_path() / "state");
-        const WriteResult result = WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        const WriteResult result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
         std::ifstream in("Save.001", std::ios::binary);
         const Bytes now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::string report;
@@ -310,7 +310,7 @@ TEST(JournalFolderTest, AReadOnlyStateFolderStopsTheSaveBeforeItsFirstByte)
 
 TEST_F(JournalTest, ASaveThatChangesNothingWritesNoJournal)
 {
-    EXPECT_TRUE(WriteFileInPlace("Save.001", RequestOf(loaded, loaded, MakerOf(loaded))).status.ok);
+    EXPECT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(loaded, loaded, MakerOf(loaded))).status.ok);
     EXPECT_FALSE(fs::exists(test::StateFolder::journals(state())));
 }
 
@@ -322,10 +322,10 @@ TEST_F(JournalTest, AFileSwappedDuringTheWriteIsNoticed)
     dir.writeFile("Save.new", theirs);
     const fs::path folder = dir.path();
     const WriteResult result =
-        WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh, 0, [folder] {
-                                                   std::error_code ec;
-                                                   fs::rename(folder / "Save.new", folder / "Save.001", ec);
-                                               })));
+        RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh, 0, [folder] {
+                                                      std::error_code ec;
+                                                      fs::rename(folder / "Save.new", folder / "Save.001", ec);
+                                                  })));
     EXPECT_FALSE(result.status.ok);
     EXPECT_NE(result.status.message.find("Save.001 파일을 저장할 수 없습니다: 저장하는 동안 다른 프로그램이 그 이름에 "
                                          "다른 파일을 두었습니다."),
@@ -419,7 +419,7 @@ TEST_F(JournalTest, AJournalReplacedBeforeItsLockStopsTheSave)
     std::vector<test::OsCall> calls;
     {
         test::FaultyOs os;
-        ASSERT_TRUE(WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+        ASSERT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
         calls = os.calls();
     }
     dir.writeFile("Save.001", loaded);
@@ -434,7 +434,7 @@ TEST_F(JournalTest, AJournalReplacedBeforeItsLockStopsTheSave)
     WriteResult result;
     {
         test::FaultyOs os(replace);
-        result = WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
         EXPECT_TRUE(os.fired());
     }
     EXPECT_FALSE(result.status.ok);

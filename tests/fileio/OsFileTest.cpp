@@ -2,7 +2,7 @@
 // opened, moved or closed on it.
 
 #include "fileio/OsFile.h"
-#include "fileio/ChunkIo.h"
+#include "fileio/ChunkWriter.h"
 #include "support/FaultyOs.h"
 #include "support/TempGameDir.h"
 

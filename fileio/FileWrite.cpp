@@ -1,6 +1,6 @@
 #include "fileio/FileWrite.h"
 
-#include "fileio/ChunkIo.h"
+#include "fileio/ChunkWriter.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/Journal.h"
@@ -261,7 +261,7 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
 
 } // namespace
 
-WriteResult WriteFileInPlace(std::string_view gameName, const WriteRequest& request)
+WriteResult RewriteOrCreateFile(std::string_view gameName, const WriteRequest& request)
 {
     WriteResult result;
     if (request.loaded.size != request.size) {

@@ -52,7 +52,7 @@ struct WriteResult {
 // reported. A missing file is created under a temporary name in the same
 // folder and renamed into place once it is whole. The editor's own temporary
 // files left by a killed save are removed first.
-[[nodiscard]] WriteResult WriteFileInPlace(std::string_view gameName, const WriteRequest& request);
+[[nodiscard]] WriteResult RewriteOrCreateFile(std::string_view gameName, const WriteRequest& request);
 
 // Before a save is read: what a killed save of it left is dealt with. Its
 // journal puts the old bytes back (`notice` then says so) and its temporary

@@ -1,7 +1,7 @@
 #include "fileio/Journal.h"
 
 #include "fileio/Checksum.h"
-#include "fileio/ChunkIo.h"
+#include "fileio/ChunkWriter.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 
@@ -241,7 +241,10 @@ int lockedUnderItsName(os::File& file, const fs::path& path)
     if (error == 0) {
         error = file.identity(mine);
     }
-    if (error == 0 && (os::IdentityOfPath(path, named) != 0 || !(named == mine))) {
+    if (error == 0) {
+        error = os::IdentityOfPath(path, named);
+    }
+    if (error == 0 && !(named == mine)) {
         error = EAGAIN;
     }
     return error;
@@ -368,6 +371,13 @@ Status SaveJournal::begin()
         }
         if (error == 0) {
             error = lockedUnderItsName(m_file, m_path);
+            // Ours, but it could not be locked or looked at: not left behind.
+            if (error != 0 && error != EAGAIN) {
+#ifdef _WIN32
+                (void)m_file.close(); // Windows removes no open file
+#endif
+                os::RemoveQuietly(m_path);
+            }
         }
         if (error != 0) {
             (void)m_file.close();

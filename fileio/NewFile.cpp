@@ -1,6 +1,6 @@
 #include "fileio/NewFile.h"
 
-#include "fileio/ChunkIo.h"
+#include "fileio/ChunkWriter.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/Reservation.h"

@@ -1,5 +1,7 @@
 #include "fileio/OsFile.h"
 
+#include "fileio/OsSeam.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -52,14 +54,14 @@ FileKind kindOf(const StatBuffer& st)
 
 int openWith(const fs::path& path, int flags, int& fd)
 {
-    fd = _wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    fd = sys::wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
         return 0;
     }
     const int error = lastError();
     // Windows answers "access denied" for a folder: say what stands there.
     if (error == EACCES) {
-        const DWORD attributes = GetFileAttributesW(path.c_str());
+        const DWORD attributes = sys::getFileAttributes(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             return EISDIR;
         }
@@ -69,12 +71,12 @@ int openWith(const fs::path& path, int flags, int& fd)
 
 long long readSome(int fd, void* buffer, std::size_t n)
 {
-    return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+    return sys::read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
 }
 
 long long writeSome(int fd, const void* buffer, std::size_t n)
 {
-    return _write(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+    return sys::write(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
 }
 
 int errnoOfWin32(DWORD code)
@@ -128,24 +130,24 @@ FileKind kindOf(const StatBuffer& st)
 // forever, and a terminal must not become ours. Blocking again afterwards.
 int openWith(const fs::path& path, int flags, int& fd)
 {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    fd = sys::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
         return lastError();
     }
-    if (const int status = ::fcntl(fd, F_GETFL); status != -1) {
-        (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    if (const int status = sys::fcntl(fd, F_GETFL); status != -1) {
+        (void)sys::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
     return 0;
 }
 
 long long readSome(int fd, void* buffer, std::size_t n)
 {
-    return ::read(fd, buffer, n);
+    return sys::read(fd, buffer, n);
 }
 
 long long writeSome(int fd, const void* buffer, std::size_t n)
 {
-    return ::write(fd, buffer, n);
+    return sys::write(fd, buffer, n);
 }
 
 #endif
@@ -169,7 +171,7 @@ FileInfo infoOf(const StatBuffer& st)
 int identityOfHandle(HANDLE handle, FileId& id)
 {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(handle, &information)) {
+    if (!sys::fileInformation(handle, &information)) {
         return errnoOfWin32(GetLastError());
     }
     id.device = information.dwVolumeSerialNumber;
@@ -180,13 +182,19 @@ int identityOfHandle(HANDLE handle, FileId& id)
 
 #else
 
-// The birth time where statx gives one; 0 elsewhere.
-std::uint64_t birthOf(int folderFd, const char* path, int flags)
+// The birth time where statx gives one; `birth` stays 0 elsewhere. A statx that fails
+// for another reason fails the look: a birth time of 0 would not match the
+// file's own.
+int birthOf(int folderFd, const char* path, int flags, std::uint64_t& birth)
 {
 #ifdef STATX_BTIME
     struct statx st {};
-    if (::statx(folderFd, path, flags, STATX_BTIME, &st) == 0 && (st.stx_mask & STATX_BTIME) != 0) {
-        return static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1'000'000'000u + st.stx_btime.tv_nsec;
+    if (sys::statx(folderFd, path, flags, STATX_BTIME, &st) != 0) {
+        // No statx in this kernel, or a sandbox that forbids it.
+        return errno == ENOSYS || errno == EPERM ? 0 : lastError();
+    }
+    if ((st.stx_mask & STATX_BTIME) != 0) {
+        birth = static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1'000'000'000u + st.stx_btime.tv_nsec;
     }
 #else
     (void)folderFd;
@@ -209,15 +217,15 @@ int StatPath(const fs::path& path, FileInfo& info)
 {
     StatBuffer st{};
 #ifdef _WIN32
-    if (_wstat64(path.c_str(), &st) != 0) {
+    if (sys::wstat64(path.c_str(), &st) != 0) {
         return lastError();
     }
     info = infoOf(st);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = sys::getFileAttributes(path.c_str());
     info.readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 #else
-    if (::stat(path.c_str(), &st) != 0) {
+    if (sys::stat(path.c_str(), &st) != 0) {
         return lastError();
     }
     info = infoOf(st);
@@ -234,20 +242,24 @@ bool IsDanglingLink(const fs::path& path)
 int IdentityOfPath(const fs::path& path, FileId& id)
 {
 #ifdef _WIN32
-    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = sys::createFile(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return errnoOfWin32(GetLastError());
     }
     const int result = identityOfHandle(handle, id);
-    CloseHandle(handle);
+    sys::closeHandle(handle);
     return result;
 #else
     StatBuffer st{};
-    if (::stat(path.c_str(), &st) != 0) {
+    std::uint64_t birth = 0;
+    if (sys::stat(path.c_str(), &st) != 0) {
         return lastError();
     }
-    id = idOf(st, birthOf(AT_FDCWD, path.c_str(), 0));
+    if (const int error = birthOf(AT_FDCWD, path.c_str(), 0, birth); error != 0) {
+        return error;
+    }
+    id = idOf(st, birth);
     return 0;
 #endif
 }
@@ -291,11 +303,11 @@ int File::info(FileInfo& out) const
 {
     StatBuffer st{};
 #ifdef _WIN32
-    if (_fstat64(m_fd, &st) != 0) {
+    if (sys::fstat64(m_fd, &st) != 0) {
         return lastError();
     }
 #else
-    if (::fstat(m_fd, &st) != 0) {
+    if (sys::fstat(m_fd, &st) != 0) {
         return lastError();
     }
 #endif
@@ -309,10 +321,14 @@ int File::identity(FileId& out) const
     return identityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(m_fd)), out);
 #else
     StatBuffer st{};
-    if (::fstat(m_fd, &st) != 0) {
+    std::uint64_t birth = 0;
+    if (sys::fstat(m_fd, &st) != 0) {
         return lastError();
     }
-    out = idOf(st, birthOf(m_fd, "", AT_EMPTY_PATH));
+    if (const int error = birthOf(m_fd, "", AT_EMPTY_PATH, birth); error != 0) {
+        return error;
+    }
+    out = idOf(st, birth);
     return 0;
 #endif
 }
@@ -360,9 +376,9 @@ int File::write(std::span<const std::uint8_t> bytes, std::size_t& done)
 int File::seekTo(std::uint64_t offset)
 {
 #ifdef _WIN32
-    const bool moved = _lseeki64(m_fd, static_cast<long long>(offset), SEEK_SET) == static_cast<long long>(offset);
+    const bool moved = sys::lseeki64(m_fd, static_cast<long long>(offset), SEEK_SET) == static_cast<long long>(offset);
 #else
-    const bool moved = ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    const bool moved = sys::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 #endif
     return moved ? 0 : lastError();
 }
@@ -370,9 +386,9 @@ int File::seekTo(std::uint64_t offset)
 int File::flushToDisk()
 {
 #ifdef _WIN32
-    return _commit(m_fd) == 0 ? 0 : lastError();
+    return sys::commit(m_fd) == 0 ? 0 : lastError();
 #else
-    return ::fsync(m_fd) == 0 ? 0 : lastError();
+    return sys::fsync(m_fd) == 0 ? 0 : lastError();
 #endif
 }
 
@@ -381,13 +397,13 @@ int File::tryLock()
 #ifdef _WIN32
     OVERLAPPED where{};
     where.OffsetHigh = 0x40000000;
-    if (LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(m_fd)), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
-                   0, 1, 0, &where)) {
+    if (sys::lockFile(reinterpret_cast<HANDLE>(_get_osfhandle(m_fd)),
+                      LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
         return 0;
     }
     return GetLastError() == ERROR_LOCK_VIOLATION ? EAGAIN : errnoOfWin32(GetLastError());
 #else
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+    if (sys::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
         return 0;
     }
     return errno == EWOULDBLOCK ? EAGAIN : lastError();
@@ -400,9 +416,9 @@ int File::close()
         return 0;
     }
 #ifdef _WIN32
-    const int result = _close(std::exchange(m_fd, -1));
+    const int result = sys::close(std::exchange(m_fd, -1));
 #else
-    const int result = ::close(std::exchange(m_fd, -1));
+    const int result = sys::close(std::exchange(m_fd, -1));
 #endif
     return result == 0 ? 0 : lastError();
 }
@@ -417,11 +433,11 @@ std::vector<ByteRange> File::holesBefore(std::uint64_t end) const
     while (at < limit) {
         // Past the last data SEEK_HOLE gives the end of the file; EINVAL
         // where the file system cannot tell: no holes either way.
-        const off_t hole = ::lseek(m_fd, at, SEEK_HOLE);
+        const off_t hole = sys::lseek(m_fd, at, SEEK_HOLE);
         if (hole < 0 || hole >= limit) {
             break;
         }
-        const off_t data = ::lseek(m_fd, hole, SEEK_DATA);
+        const off_t data = sys::lseek(m_fd, hole, SEEK_DATA);
         const off_t holeEnd = data < 0 ? limit : std::min(data, limit);
         holes.push_back({static_cast<std::uint64_t>(hole), static_cast<std::uint64_t>(holeEnd - hole)});
         at = holeEnd;
@@ -431,15 +447,16 @@ std::vector<ByteRange> File::holesBefore(std::uint64_t end) const
 
 int File::reserve(const ByteRange& range)
 {
-    const int result =
-        ::fallocate(m_fd, 0, static_cast<off_t>(range.offset), static_cast<off_t>(range.length)) == 0 ? 0 : lastError();
+    const int result = sys::fallocate(m_fd, 0, static_cast<off_t>(range.offset), static_cast<off_t>(range.length)) == 0
+        ? 0
+        : lastError();
     return result == EOPNOTSUPP ? ENOTSUP : result;
 }
 
 int File::punchHole(const ByteRange& range)
 {
-    const int result = ::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(range.offset),
-                                   static_cast<off_t>(range.length)) == 0
+    const int result = sys::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                      static_cast<off_t>(range.offset), static_cast<off_t>(range.length)) == 0
         ? 0
         : lastError();
     return result == EOPNOTSUPP ? ENOTSUP : result;
@@ -474,7 +491,7 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
 {
 #ifdef _WIN32
     // Without MOVEFILE_REPLACE_EXISTING an existing target is an error.
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (sys::moveFileEx(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
         return 0;
     }
     return errnoOfWin32(GetLastError());
@@ -482,7 +499,7 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
     int error = TestErrors().renameFlag;
 #ifdef RENAME_NOREPLACE
     if (error == 0) {
-        error = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : lastError();
+        error = sys::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : lastError();
     }
 #else
     if (error == 0) {
@@ -495,10 +512,10 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
     // A file system without the flag: a hard link fails when `to` exists.
     error = TestErrors().hardLink;
     if (error == 0) {
-        error = ::link(from.c_str(), to.c_str()) == 0 ? 0 : lastError();
+        error = sys::link(from.c_str(), to.c_str()) == 0 ? 0 : lastError();
     }
     if (error == 0) {
-        (void)::unlink(from.c_str());
+        (void)sys::unlink(from.c_str());
         return 0;
     }
     // exFAT and FAT have no hard links: EPERM from Linux, others from FUSE.
@@ -518,12 +535,12 @@ int SyncFolder(const fs::path& folder)
     if (const int injected = TestErrors().syncFolder; injected != 0) {
         return injected;
     }
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = sys::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return lastError();
     }
-    int result = ::fsync(fd) == 0 ? 0 : lastError();
-    ::close(fd);
+    int result = sys::fsync(fd) == 0 ? 0 : lastError();
+    sys::close(fd);
     // Some file systems cannot sync a folder at all; the file itself was.
     if (result == EINVAL) {
         result = 0;
@@ -534,8 +551,11 @@ int SyncFolder(const fs::path& folder)
 
 void RemoveQuietly(const fs::path& path)
 {
-    std::error_code ignored;
-    fs::remove(path, ignored);
+#ifdef _WIN32
+    (void)sys::wremove(path.c_str());
+#else
+    (void)sys::unlink(path.c_str());
+#endif
 }
 
 unsigned long ProcessId()
@@ -550,14 +570,14 @@ unsigned long ProcessId()
 bool ProcessIsGone(unsigned long id)
 {
 #ifdef _WIN32
-    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    const HANDLE process = sys::openProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
     if (process != nullptr) {
-        CloseHandle(process);
+        sys::closeHandle(process);
         return false;
     }
     return GetLastError() == ERROR_INVALID_PARAMETER;
 #else
-    return id > 0 && id <= static_cast<unsigned long>(INT32_MAX) && ::kill(static_cast<pid_t>(id), 0) != 0 &&
+    return id > 0 && id <= static_cast<unsigned long>(INT32_MAX) && sys::kill(static_cast<pid_t>(id), 0) != 0 &&
         errno == ESRCH;
 #endif
 }

@@ -1,6 +1,6 @@
 #include "savedata/SaveFile.h"
 
-#include "fileio/ChunkIo.h"
+#include "fileio/ChunkWriter.h"
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "savedata/LayoutStream.h"
@@ -90,7 +90,7 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
     LayoutStream loadedBytes(loaded);
     const WriteRequest request{newBytes.size(), newBytes.maker(), AsLoaded(loadedBytes, loaded),
                                ifChanged == IfChangedOnDisk::Overwrite};
-    const WriteResult written = WriteFileInPlace(currentFile, request);
+    const WriteResult written = RewriteOrCreateFile(currentFile, request);
     if (written.status) {
         WriteStepResult done;
         done.notice = written.notice;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fileio/Status.h"
-#include "savedata/ByteCursor.h"
+#include "savedata/ChunkReader.h"
 #include "savedata/SaveLayout.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 #include "fileio/PageAdvice.h"
-#include "savedata/ByteCursor.h"
+#include "savedata/ChunkReader.h"
 #include "savedata/SaveGame.h"
 #include "textconv/KoreanParticle.h"
 #include "textconv/QuotedText.h"

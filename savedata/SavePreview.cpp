@@ -1,6 +1,6 @@
 #include "savedata/SavePreview.h"
 
-#include "fileio/ChunkIo.h"
+#include "fileio/ChunkWriter.h"
 #include "fileio/FileExists.h"
 #include "fileio/FileMessages.h"
 #include "fileio/FileRead.h"

@@ -122,7 +122,8 @@ TEST_F(CliFaultTest, AKilledSaveIsPutBackBeforeTheCommandReads)
         const ByteMaker old = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
             std::memcpy(out.data(), loaded.data() + offset, out.size());
         };
-        const WriteResult result = WriteFileInPlace(file().string(), {fresh.size(), maker, {loaded.size(), old, {}}});
+        const WriteResult result =
+            RewriteOrCreateFile(file().string(), {fresh.size(), maker, {loaded.size(), old, {}}});
         return "not killed: " + result.status.message;
     });
     ASSERT_EQ(end.signal, SIGKILL) << end.report;

@@ -46,7 +46,7 @@ protected:
             const ByteMaker old = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
                 std::memcpy(out.data(), loaded.data() + offset, out.size());
             };
-            return WriteFileInPlace("Save.001", {fresh.size(), maker, {loaded.size(), old, {}}}).status.message;
+            return RewriteOrCreateFile("Save.001", {fresh.size(), maker, {loaded.size(), old, {}}}).status.message;
         });
         ASSERT_EQ(end.signal, SIGKILL) << end.report;
         ASSERT_NE(readSave(1), m_built.bytes);

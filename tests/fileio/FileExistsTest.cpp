@@ -128,5 +128,30 @@ TEST(ResolveGamePath, AMissingFolderGivesNothing)
 }
 #endif
 
+// What holds a name that is no file: said, naming it; a file or nothing is no
+// refusal.
+TEST(FileExists, WhyNotAFileNamesWhatHoldsTheName)
+{
+    struct Case {
+        const char* label;
+        void (*make)(const TempGameDir& dir);
+        bool refused;
+    };
+    const Case cases[] = {
+        {"nothing", [](const TempGameDir&) {}, false},
+        {"a file", [](const TempGameDir& dir) { dir.writeFile("Save.001", kSomeBytes); }, false},
+        {"a folder", [](const TempGameDir& dir) { fs::create_directory(dir.path() / "Save.001"); }, true},
+    };
+    for (const Case& c : cases) {
+        const TempGameDir dir;
+        c.make(dir);
+        const Status status = WhyNotAFile("Save.001");
+        EXPECT_EQ(status.ok, !c.refused) << c.label << ": " << status.message;
+        if (c.refused) {
+            EXPECT_NE(status.message.find("Save.001"), std::string::npos) << c.label << ": " << status.message;
+        }
+    }
+}
+
 } // namespace
 } // namespace karben

@@ -62,7 +62,7 @@ std::vector<std::string> Entries(const fs::path& folder)
     return names;
 }
 
-TEST(WriteFileInPlace, RewritesFromTheFirstByteWithoutTruncating)
+TEST(RewriteOrCreateFile, RewritesFromTheFirstByteWithoutTruncating)
 {
     for (const std::size_t before : {1000U, 409U}) {
         TempGameDir dir;
@@ -74,7 +74,7 @@ TEST(WriteFileInPlace, RewritesFromTheFirstByteWithoutTruncating)
         struct stat was {};
         ::stat("Save.002", &was);
 #endif
-        const WriteResult result = WriteFileInPlace("Save.002", RequestOf(fresh, Prefix(old, 409)));
+        const WriteResult result = RewriteOrCreateFile("Save.002", RequestOf(fresh, Prefix(old, 409)));
         ASSERT_TRUE(result.status.ok) << before << ": " << result.status.message;
         EXPECT_EQ(result.writtenAs, WrittenAs::InPlace);
         EXPECT_EQ(result.found, OnDisk::AsLoaded);
@@ -89,11 +89,11 @@ TEST(WriteFileInPlace, RewritesFromTheFirstByteWithoutTruncating)
 }
 
 // Made whole under another name, then renamed: nothing else is left.
-TEST(WriteFileInPlace, AMissingFileIsCreatedWholeUnderItsOwnName)
+TEST(RewriteOrCreateFile, AMissingFileIsCreatedWholeUnderItsOwnName)
 {
     TempGameDir dir;
     const Bytes fresh = test::RandomBytes(827, 4);
-    const WriteResult result = WriteFileInPlace("Save.006", RequestOf(fresh, fresh));
+    const WriteResult result = RewriteOrCreateFile("Save.006", RequestOf(fresh, fresh));
     ASSERT_TRUE(result.status.ok) << result.status.message;
     EXPECT_EQ(result.writtenAs, WrittenAs::NewFile);
     EXPECT_EQ(dir.readFile("Save.006"), fresh);
@@ -129,7 +129,7 @@ TEST_P(CompareBeforeWriteTest, WritesOnlyOverWhatItMayWriteOver)
     dir.writeFile("Save.001", disk);
 
     const std::vector<os::ByteRange> shape = {{401, 4}, {kAcrossChunks, 4}};
-    const WriteResult result = WriteFileInPlace("Save.001", RequestOf(fresh, loaded, shape, c.overwrite));
+    const WriteResult result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, shape, c.overwrite));
     EXPECT_EQ(result.status.ok, c.written) << result.status.message;
     EXPECT_EQ(result.found, c.found);
     EXPECT_TRUE(dir.readFile("Save.001") == (c.written ? Over(disk, fresh) : disk));
@@ -204,7 +204,7 @@ TEST_P(WriteRefusalTest, IsRefusedSayingWhyAndLeftAsItWas)
     const fs::file_status before = fs::symlink_status(file);
     const Bytes fresh(409, 0);
 
-    const WriteResult result = WriteFileInPlace("Save.001", RequestOf(fresh, fresh));
+    const WriteResult result = RewriteOrCreateFile("Save.001", RequestOf(fresh, fresh));
     EXPECT_FALSE(result.status.ok);
     EXPECT_NE(result.status.message.find("Save.001"), std::string::npos) << result.status.message;
     EXPECT_NE(result.status.message.find(GetParam().reason), std::string::npos) << result.status.message;
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 // from 700 (refused), its journal is smaller than that. What the file held
 // goes back: the loaded bytes, or another program's when the player chose to
 // write over them.
-TEST(WriteFileInPlace, AWriteFailingPartWayPutsBackWhatWasThere)
+TEST(RewriteOrCreateFile, AWriteFailingPartWayPutsBackWhatWasThere)
 {
     for (const bool overTheirs : {false, true}) {
         TempGameDir dir;
@@ -248,7 +248,7 @@ TEST(WriteFileInPlace, AWriteFailingPartWayPutsBackWhatWasThere)
         WriteResult result;
         {
             const test::FileSizeLimit full(600);
-            result = WriteFileInPlace("Save.001", RequestOf(fresh, loaded, {{401, 4}}, true));
+            result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, {{401, 4}}, true));
         }
         EXPECT_FALSE(result.status.ok) << overTheirs;
         EXPECT_NE(result.status.message.find("쓰는 중 오류"), std::string::npos) << result.status.message;

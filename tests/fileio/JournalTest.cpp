@@ -8,6 +8,7 @@
 #include "fileio/FileWrite.h"
 
 #include "support/ChildProcess.h"
+#include "support/FaultyOs.h"
 #include "support/SaveBytes.h"
 #include "support/StateFolder.h"
 #include "support/TempGameDir.h"
@@ -18,13 +19,17 @@
 
 #include "support/FileSizeLimit.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace karben {
 namespace {
@@ -94,7 +99,7 @@ protected:
     void killPartWay()
     {
         const test::ChildEnd end = test::RunInChild([&] {
-            const WriteResult result = WriteFileInPlace(
+            const WriteResult result = RewriteOrCreateFile(
                 "Save.001", RequestOf(fresh, loaded, MakerOf(fresh, 600, [] { std::raise(SIGKILL); })));
             return "not killed: " + result.status.message;
         });
@@ -127,7 +132,7 @@ TEST_F(JournalTest, AKilledSaveIsPutBackBeforeTheNextLoadAndSaysSo)
     ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
     EXPECT_EQ(notice, "");
     // And the save goes through afterwards.
-    EXPECT_TRUE(WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+    EXPECT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
     EXPECT_EQ(dir.readFile("Save.001"), fresh);
     EXPECT_TRUE(Journals(state()).empty());
 }
@@ -256,7 +261,7 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenStopsTheSaveBeforeItsFirstByte)
     WriteResult result;
     {
         const test::FileSizeLimit full(150);
-        result = WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
     }
     EXPECT_FALSE(result.status.ok);
     EXPECT_NE(result.status.message.find("Save.001 파일을 저장할 수 없습니다: 저장이 중간에 끊길 때 되돌릴 기록을 " +
@@ -282,7 +287,7 @@ TEST(JournalFolderTest, AReadOnlyStateFolderStopsTheSaveBeforeItsFirstByte)
             return std::string("skip: no read-only bind mount");
         }
         const test::StateFolder state(fs::current_path() / "state");
-        const WriteResult result = WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        const WriteResult result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
         std::ifstream in("Save.001", std::ios::binary);
         const Bytes now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::string report;
@@ -305,7 +310,7 @@ TEST(JournalFolderTest, AReadOnlyStateFolderStopsTheSaveBeforeItsFirstByte)
 
 TEST_F(JournalTest, ASaveThatChangesNothingWritesNoJournal)
 {
-    EXPECT_TRUE(WriteFileInPlace("Save.001", RequestOf(loaded, loaded, MakerOf(loaded))).status.ok);
+    EXPECT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(loaded, loaded, MakerOf(loaded))).status.ok);
     EXPECT_FALSE(fs::exists(test::StateFolder::journals(state())));
 }
 
@@ -317,10 +322,10 @@ TEST_F(JournalTest, AFileSwappedDuringTheWriteIsNoticed)
     dir.writeFile("Save.new", theirs);
     const fs::path folder = dir.path();
     const WriteResult result =
-        WriteFileInPlace("Save.001", RequestOf(fresh, loaded, MakerOf(fresh, 0, [folder] {
-                                                   std::error_code ec;
-                                                   fs::rename(folder / "Save.new", folder / "Save.001", ec);
-                                               })));
+        RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh, 0, [folder] {
+                                                      std::error_code ec;
+                                                      fs::rename(folder / "Save.new", folder / "Save.001", ec);
+                                                  })));
     EXPECT_FALSE(result.status.ok);
     EXPECT_NE(result.status.message.find("Save.001 파일을 저장할 수 없습니다: 저장하는 동안 다른 프로그램이 그 이름에 "
                                          "다른 파일을 두었습니다."),
@@ -328,6 +333,130 @@ TEST_F(JournalTest, AFileSwappedDuringTheWriteIsNoticed)
         << result.status.message;
     EXPECT_EQ(dir.readFile("Save.001"), theirs);
     EXPECT_TRUE(Journals(state()).empty());
+}
+
+// The folder made for the journals is the user's own: it holds the old bytes
+// of their saves.
+TEST_F(JournalTest, TheJournalFolderIsReadByItsOwnerOnly)
+{
+    killPartWay();
+    struct stat st {};
+    ASSERT_EQ(::stat(test::StateFolder::journals(state()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Written over by another program since: the old bytes would not fit, so
+// they are not put back, and the journal goes.
+TEST_F(JournalTest, AJournalOfAFileChangedSinceIsDropped)
+{
+    killPartWay();
+    const Bytes theirs = test::RandomBytes(kSize + 10, 9);
+    dir.writeFile("Save.001", theirs);
+    std::string notice;
+    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    EXPECT_NE(notice.find("그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 않았습니다."), std::string::npos) << notice;
+    EXPECT_EQ(dir.readFile("Save.001"), theirs);
+    EXPECT_TRUE(Journals(state()).empty());
+}
+
+// At start: a damaged journal, and one whose file is gone from a folder that
+// is there, are removed unused and unsaid.
+TEST_F(JournalTest, AtStartJournalsOfNoUseAreRemoved)
+{
+    killPartWay();
+    const Bytes mixed = dir.readFile("Save.001");
+    fs::resize_file(Journals(state())[0], 20);
+    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    EXPECT_TRUE(Journals(state()).empty());
+    EXPECT_EQ(dir.readFile("Save.001"), mixed);
+
+    dir.writeFile("Save.001", loaded);
+    killPartWay();
+    fs::remove(dir.path() / "Save.001");
+    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    EXPECT_TRUE(Journals(state()).empty());
+}
+
+// At start a file that cannot be put back is said, and its journal kept for
+// the next try.
+TEST_F(JournalTest, AtStartARestoreThatFailsIsSaid)
+{
+    killPartWay();
+    const Bytes mixed = dir.readFile("Save.001");
+    const fs::path journal = Journals(state())[0];
+    std::ifstream in(journal, std::ios::binary);
+    const Bytes kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_EQ(RestoreUnfinishedSaves().size(), 1u);
+        calls = os.calls();
+    }
+    // Both back as they were, the file under its own inode.
+    dir.writeFile("Save.001", mixed);
+    std::ofstream(journal, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+    // The save's own file is opened after it was looked at (stat, statx).
+    const auto looked = std::find(calls.begin(), calls.end(), test::OsCall::Statx);
+    const auto open = std::find(looked, calls.end(), test::OsCall::Open);
+    ASSERT_NE(open, calls.end());
+    std::vector<std::string> notices;
+    {
+        test::FaultyOs os({static_cast<std::size_t>(open - calls.begin()) + 1, test::FaultKind::Fail, EIO});
+        notices = RestoreUnfinishedSaves();
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("저장하기 전의 내용으로 되돌리지 못했습니다"), std::string::npos) << notices[0];
+    EXPECT_EQ(Journals(state()).size(), 1u);
+    EXPECT_EQ(dir.readFile("Save.001"), mixed);
+}
+
+// Between the journal's create and its lock another instance took the empty
+// journal for a damaged one, and a save of theirs made it again: the name
+// leads to their file now, so this save writes nothing and says so.
+TEST_F(JournalTest, AJournalReplacedBeforeItsLockStopsTheSave)
+{
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+        calls = os.calls();
+    }
+    dir.writeFile("Save.001", loaded);
+    const auto lock = std::find(calls.begin(), calls.end(), test::OsCall::Lock);
+    ASSERT_NE(lock, calls.end());
+    const fs::path journals = test::StateFolder::journals(state());
+    test::Fault replace{static_cast<std::size_t>(lock - calls.begin()) + 1, test::FaultKind::Before, 0, [&] {
+                            const fs::path journal = Journals(state()).at(0);
+                            fs::remove(journal);
+                            std::ofstream(journal, std::ios::binary).put('x');
+                        }};
+    WriteResult result;
+    {
+        test::FaultyOs os(replace);
+        result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        EXPECT_TRUE(os.fired());
+    }
+    EXPECT_FALSE(result.status.ok);
+    EXPECT_NE(result.status.message.find("끝나지 않은 다른 저장의 되돌리기 기록이 남아 있습니다"), std::string::npos)
+        << result.status.message;
+    EXPECT_EQ(dir.readFile("Save.001"), loaded);
+    EXPECT_EQ(Journals(state()).size(), 1u) << "theirs stays";
+}
+
+// Without XDG_STATE_HOME, or with one that is not an absolute path, the
+// journals go under the home folder, as the XDG rules say.
+TEST(JournalFolderTest, FallsBackToTheHomeFolder)
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::string kept = state != nullptr ? state : "";
+    ::setenv("XDG_STATE_HOME", "relative/state", 1);
+    EXPECT_EQ(JournalFolder(), fs::path(std::getenv("HOME")) / ".local" / "state" / "karben");
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(JournalFolder(), fs::path(std::getenv("HOME")) / ".local" / "state" / "karben");
+    if (state != nullptr) {
+        ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
+    }
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST(WriteNewFile, AFolderThatCannotBeFlushedIsSaidButTheSaveIsDone)
     fs::remove(dir.path() / "Save.001");
     const Injected refused({0, 0, EIO});
     const WriteResult result =
-        WriteFileInPlace("Save.001", {bytes.size(), MakerOf(bytes), {bytes.size(), MakerOf(bytes), {}}});
+        RewriteOrCreateFile("Save.001", {bytes.size(), MakerOf(bytes), {bytes.size(), MakerOf(bytes), {}}});
     EXPECT_TRUE(result.status.ok) << result.status.message;
     EXPECT_EQ(result.writtenAs, WrittenAs::NewFile);
     EXPECT_EQ(result.notice.find("Save.001 파일은 저장했지만"), 0u) << result.notice;
@@ -230,7 +230,7 @@ TEST(RemoveLeftoverTemporaries, HappensWhenTheSaveIsReadOrWritten)
 
     dir.writeFile(leftover, bytes);
     EXPECT_TRUE(
-        WriteFileInPlace("Save.001", {bytes.size(), MakerOf(bytes), {bytes.size(), MakerOf(bytes), {}}}).status.ok);
+        RewriteOrCreateFile("Save.001", {bytes.size(), MakerOf(bytes), {bytes.size(), MakerOf(bytes), {}}}).status.ok);
     EXPECT_FALSE(dir.exists(leftover));
 }
 

@@ -69,7 +69,7 @@ std::string MountFat(const fs::path& image, const fs::path& folder)
         report += std::string(what) + "\n";                                                                            \
     }
 
-TEST(WriteFileInPlace, WorksOnAFileSystemWithoutHardLinks)
+TEST(RewriteOrCreateFile, WorksOnAFileSystemWithoutHardLinks)
 {
     const test::TempGameDir dir;
     const test::ChildEnd end = test::RunInChild([&] {
@@ -87,7 +87,7 @@ TEST(WriteFileInPlace, WorksOnAFileSystemWithoutHardLinks)
 
         // Created again: it once failed with "접근이 거부되었습니다".
         const WriteResult created =
-            WriteFileInPlace("Save.001", {first.size(), MakerOf(first), {first.size(), MakerOf(first), {}}});
+            RewriteOrCreateFile("Save.001", {first.size(), MakerOf(first), {first.size(), MakerOf(first), {}}});
         REPORT_UNLESS(created.status.ok, "create: " + created.status.message);
         REPORT_UNLESS(created.writtenAs == WrittenAs::NewFile, "not created");
         REPORT_UNLESS(ReadAll("Save.001") == first, "the created file is not whole");
@@ -99,7 +99,7 @@ TEST(WriteFileInPlace, WorksOnAFileSystemWithoutHardLinks)
 
         // In place, with its journal and the check that the name still leads to it.
         const WriteResult rewritten =
-            WriteFileInPlace("Save.001", {second.size(), MakerOf(second), {first.size(), MakerOf(first), {}}});
+            RewriteOrCreateFile("Save.001", {second.size(), MakerOf(second), {first.size(), MakerOf(first), {}}});
         REPORT_UNLESS(rewritten.status.ok, "rewrite: " + rewritten.status.message);
         REPORT_UNLESS(ReadAll("Save.001") == second, "the rewritten file is wrong");
 

@@ -1,4 +1,4 @@
-#include "fileio/ChunkIo.h"
+#include "fileio/ChunkWriter.h"
 
 #include "fileio/FileMessages.h"
 

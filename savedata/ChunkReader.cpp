@@ -1,4 +1,4 @@
-#include "savedata/ByteCursor.h"
+#include "savedata/ChunkReader.h"
 
 #include <utility>
 

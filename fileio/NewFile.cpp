@@ -23,7 +23,10 @@ constexpr char kTemporaryEnd[] = ".tmp";
 // cannot hold every name (and throws for one it cannot).
 std::string temporaryPrefix(const fs::path& path)
 {
-    return "." + PathToUtf8(path.filename()) + ".";
+    // Appended, not "." + ...: GCC 12 warns falsely on that at -O2.
+    std::string prefix = ".";
+    prefix.append(PathToUtf8(path.filename())).append(".");
+    return prefix;
 }
 
 // ".Save.001.1234-1.tmp" beside the save: hidden on POSIX, and a leftover

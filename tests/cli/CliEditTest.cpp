@@ -157,10 +157,10 @@ std::vector<Refusal> refusals()
 std::string editedDump(const std::string& change)
 {
     const CliRun dump = RunCli({"dump", "a.sav"});
-    const std::string spec = change.substr(5);
-    const std::size_t equals = spec.find('=');
-    const std::string pointer = spec.substr(0, equals);
-    const std::string value = spec.substr(equals + 1);
+    const std::string assignment = change.substr(5);
+    const std::size_t equals = assignment.find('=');
+    const std::string pointer = assignment.substr(0, equals);
+    const std::string value = assignment.substr(equals + 1);
     // Set through the text, so that 1e3 and 1.5 stay as written.
     std::string text = dump.out;
     const std::string member = pointer.substr(pointer.rfind('/') + 1);

@@ -6,6 +6,7 @@
 #include "fileio/FileWrite.h"
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
+#include "support/StateFolder.h"
 #include "support/TempGameDir.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,9 @@ TEST_F(CliFaultTest, TheProgramAnswersAsItsFunctionsDo)
 // before the command reads the file, and the command says so.
 TEST_F(CliFaultTest, AKilledSaveIsPutBackBeforeTheCommandReads)
 {
+    // A state folder of its own: every command puts back the journals it
+    // finds, so a test beside this one would take this journal.
+    const StateFolder state(m_dir.path() / "state");
     const Bytes loaded = SmallSave();
     Bytes fresh = loaded;
     PutInt32(fresh, 97, 12345);

@@ -32,6 +32,38 @@ const std::uint8_t* ChunkReader::take(std::size_t n)
     return at;
 }
 
+std::size_t ChunkReader::readInto(std::span<std::uint8_t> into, std::size_t size)
+{
+    const std::size_t buffered = std::min(into.size(), m_end - m_pos);
+    if (buffered > 0) {
+        std::memcpy(into.data(), m_data + m_pos, buffered);
+        m_pos += buffered;
+    }
+    std::size_t have = buffered;
+    while (have < into.size() && !m_ended) {
+        std::size_t got = 0;
+        Status status = m_refill(into.subspan(have), got);
+        if (!status || got == 0) {
+            m_sourceStatus = std::move(status);
+            m_ended = true;
+            break;
+        }
+        have += got;
+    }
+    const std::size_t whole = have - have % size;
+    const std::size_t cut = have - whole;
+    if (cut > 0 && have == buffered) {
+        m_pos -= cut;
+    } else if (cut > 0) {
+        // The buffer was used up: the cut record's bytes become its content.
+        std::memcpy(m_buffer.data(), into.data() + whole, cut);
+        m_pos = 0;
+        m_end = cut;
+    }
+    m_consumed += whole;
+    return whole;
+}
+
 bool ChunkReader::fill(std::size_t n)
 {
     if (m_ended || n > m_buffer.size()) {

@@ -73,27 +73,11 @@ public:
         return true;
     }
 
-    // `count` records of `size` bytes, handed to `decode` in runs, as many
-    // at a time as the buffer holds: decode(first byte, records in the run).
-    // The count must have been checked against remaining() already.
-    template <class Decode>
-    [[nodiscard]] bool readRecords(std::size_t count, std::size_t size, Decode&& decode)
-    {
-        while (count > 0) {
-            const std::size_t ready = std::min(count, (m_end - m_pos) / size);
-            if (ready == 0) {
-                if (!fill(size)) {
-                    return false;
-                }
-                continue;
-            }
-            decode(m_data + m_pos, ready);
-            m_pos += ready * size;
-            m_consumed += ready * size;
-            count -= ready;
-        }
-        return true;
-    }
+    // Whole records of `size` bytes straight into `into`: what the buffer
+    // holds is copied, the rest is read from the source into place, so a
+    // long run is copied once. Returns the bytes of the whole records that
+    // arrived; a record cut short stays unread, as take() leaves it.
+    [[nodiscard]] std::size_t readInto(std::span<std::uint8_t> into, std::size_t size);
 
 private:
     // At least `n` bytes in the buffer from m_pos on, if the source has them.

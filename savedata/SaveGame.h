@@ -2,6 +2,7 @@
 
 #include "fileio/Status.h"
 #include "savedata/ChunkReader.h"
+#include "savedata/EntryList.h"
 #include "savedata/SaveLayout.h"
 
 #include <array>
@@ -39,7 +40,7 @@ struct CharacterRecord {
     std::array<std::uint8_t, layout::kRawBlock3Size> RawBlock3{};
     CharacterStats Stats;
     std::int32_t ExtraCount = 0;
-    std::vector<ExtraEntry> Extras; // ExtraCount entries when positive, else none
+    EntryList<ExtraEntry> Extras; // ExtraCount entries when positive, else none
 };
 
 // One save file. The counts are stored fields, written back as read; the lists
@@ -47,7 +48,7 @@ struct CharacterRecord {
 struct SaveGame {
     SaveHeader Header;
     std::int32_t ItemCount = 0;
-    std::vector<ItemEntry> Items;
+    EntryList<ItemEntry> Items;
     std::int32_t CharacterCount = 0;
     std::vector<CharacterRecord> Characters;
 };

@@ -6,7 +6,6 @@
 
 #include <bit>
 #include <cstddef>
-#include <iterator>
 #include <limits>
 #include <string>
 
@@ -28,72 +27,34 @@ struct Where {
     }
 };
 
-ItemEntry decodeItem(const std::uint8_t* b)
+// The records of a list, read straight into its entries: on little-endian
+// machines an item's bytes are its two fields; elsewhere each entry is
+// decoded where it lies. The list was sized from a count already checked
+// against what the input holds. Returns false when the input ends first.
+template <class Entry, std::size_t Size>
+bool readEntries(ChunkReader& in, EntryList<Entry>& list, std::size_t count, std::size_t& done)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        static_assert(sizeof(ItemEntry) == kItemEntrySize && offsetof(ItemEntry, Amount) == kInt32Size);
-        ItemEntry entry;
-        std::memcpy(&entry, b, kItemEntrySize);
-        return entry;
-    } else {
-        return {GetInt32(b), GetInt32(b + kInt32Size)};
-    }
-}
-
-ExtraEntry decodeExtra(const std::uint8_t* b)
-{
-    ExtraEntry entry;
-    std::memcpy(entry.Bytes.data(), b, kExtraEntrySize);
-    return entry;
-}
-
-// A run of records in the buffer, read as the model's entries. Appended with
-// one insert into a list already sized from its checked count, each entry
-// is made in place from its bytes (a plain copy on little-endian machines):
-// no zero fill first and no growth check per entry.
-template <class Entry, std::size_t Size, Entry (*Decode)(const std::uint8_t*)>
-class Records {
-public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Entry;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const Entry*;
-    using reference = Entry;
-
-    Records() = default;
-    explicit Records(const std::uint8_t* at) : m_at(at) {}
-
-    Entry operator*() const { return Decode(m_at); }
-    Records& operator++()
-    {
-        m_at += Size;
-        return *this;
-    }
-    Records operator++(int)
-    {
-        Records before = *this;
-        m_at += Size;
-        return before;
-    }
-    bool operator==(const Records& other) const = default;
-
-private:
-    const std::uint8_t* m_at = nullptr;
-};
-
-// Sized once, from a count already checked against what the input holds.
-template <class Entry>
-void reserveList(std::vector<Entry>& list, std::size_t count)
-{
+    static_assert(sizeof(Entry) == Size);
     list.reserve(count);
-    os::AdviseFilledSoon(list.data(), count * sizeof(Entry));
+    os::AdviseFilledSoon(list.data(), count * Size);
+    AppendUnfilled(list, count);
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(list.data()), count * Size);
+    done = in.readInto(bytes, Size) / Size;
+    return done == count;
 }
 
-template <class Entry, std::size_t Size, Entry (*Decode)(const std::uint8_t*)>
-void append(std::vector<Entry>& list, const std::uint8_t* run, std::size_t count)
+void decodeInPlace(EntryList<ItemEntry>& items)
 {
-    using Run = Records<Entry, Size, Decode>;
-    list.insert(list.end(), Run(run), Run(run + count * Size));
+    if constexpr (std::endian::native != std::endian::little) {
+        for (ItemEntry& entry : items) {
+            std::array<std::uint8_t, kItemEntrySize> b;
+            std::memcpy(b.data(), &entry, kItemEntrySize);
+            entry = {GetInt32(b.data()), GetInt32(b.data() + kInt32Size)};
+        }
+    } else {
+        static_assert(offsetof(ItemEntry, Amount) == kInt32Size);
+        (void)items;
+    }
 }
 
 class Parser {
@@ -190,14 +151,13 @@ private:
             return false;
         }
         const std::size_t n = EntryCount(game.ItemCount);
-        reserveList(game.Items, n);
-        const bool read = m_in.readRecords(n, kItemEntrySize, [&](const std::uint8_t* run, std::size_t count) {
-            append<ItemEntry, kItemEntrySize, decodeItem>(game.Items, run, count);
-        });
-        if (!read) {
-            status = endedBefore((n - game.Items.size()) * kItemEntrySize, what);
+        std::size_t done = 0;
+        if (!readEntries<ItemEntry, kItemEntrySize>(m_in, game.Items, n, done)) {
+            status = endedBefore((n - done) * kItemEntrySize, what);
+            return false;
         }
-        return read;
+        decodeInPlace(game.Items);
+        return true;
     }
 
     bool parseCharacters(SaveGame& game, Status& status)
@@ -235,15 +195,14 @@ private:
         if (!fits(c.ExtraCount, kExtraEntrySize, what, status)) {
             return false;
         }
+        // Extra entries are plain bytes on any machine.
         const std::size_t n = EntryCount(c.ExtraCount);
-        reserveList(c.Extras, n);
-        const bool read = m_in.readRecords(n, kExtraEntrySize, [&](const std::uint8_t* run, std::size_t count) {
-            append<ExtraEntry, kExtraEntrySize, decodeExtra>(c.Extras, run, count);
-        });
-        if (!read) {
-            status = endedBefore((n - c.Extras.size()) * kExtraEntrySize, what);
+        std::size_t done = 0;
+        if (!readEntries<ExtraEntry, kExtraEntrySize>(m_in, c.Extras, n, done)) {
+            status = endedBefore((n - done) * kExtraEntrySize, what);
+            return false;
         }
-        return read;
+        return true;
     }
 
     ChunkReader& m_in;

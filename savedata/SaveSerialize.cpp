@@ -120,7 +120,7 @@ std::size_t LayoutStream::writeRun(std::span<std::uint8_t> out)
         return n * kItemEntrySize;
     }
     if (m_piece == Piece::Extra) {
-        const std::vector<ExtraEntry>& extras = m_game.Characters[m_index].Extras;
+        const EntryList<ExtraEntry>& extras = m_game.Characters[m_index].Extras;
         const std::size_t n = std::min(extras.size() - m_extra, out.size() / kExtraEntrySize);
         std::memcpy(out.data(), extras.data() + m_extra, n * kExtraEntrySize);
         m_extra += n - 1;

@@ -97,7 +97,7 @@ Status buildSave(const SlotPlan& plan, SaveGame& game)
     game.Header.RawTail = pattern<layout::kRawTailSize>(static_cast<unsigned>(plan.slot) * 10 + 1);
     game.Header.Money = plan.money;
     game.ItemCount = static_cast<std::int32_t>(plan.items.size());
-    game.Items = plan.items;
+    game.Items.assign(plan.items.begin(), plan.items.end());
     game.CharacterCount = plan.characters;
     for (int i = 0; i < plan.characters; ++i) {
         CharacterRecord character;

@@ -36,7 +36,7 @@ SaveGame ModelWithItems(const std::vector<ItemEntry>& items)
 {
     SaveGame game;
     game.ItemCount = static_cast<std::int32_t>(items.size());
-    game.Items = items;
+    game.Items.assign(items.begin(), items.end());
     return game;
 }
 

@@ -241,6 +241,43 @@ TEST(ParseSaveGame, TheRefusalSaysWhereTheDataEnded)
     }
 }
 
+// A file that ends early while it is read (the size said more): a list
+// longer than the reader's buffer is read past it, straight into the model,
+// and cut inside a record it is refused alike in any chunks, at the cut,
+// with the missing bytes counted from the first record not read whole.
+TEST(ParseSaveGame, AListCutWhileReadIsRefusedAtTheCutInAnyChunks)
+{
+    const SaveShape shape{300, 1, {200}};
+    const Bytes bytes = test::BuildSave(shape, 21);
+    constexpr std::size_t kItemsAt = 405;
+    constexpr std::size_t kExtrasAt = kItemsAt + 8 * 300 + 4 + 378;
+    struct Cut {
+        std::size_t length;
+        std::string expected;
+    };
+    const std::vector<Cut> cuts = {
+        {kItemsAt + 8 * 250 + 3, "2408바이트에서 끝납니다. 2405바이트 위치에 아이템 300개(400바이트)가"},
+        {kItemsAt + 8 * 299 + 7, "2804바이트에서 끝납니다. 2797바이트 위치에 아이템 300개(8바이트)가"},
+        {kExtrasAt + 8 * 120 + 1, "4148바이트에서 끝납니다. 4147바이트 위치에 캐릭터 1의 추가 항목 200개(640바이트)가"},
+    };
+    for (const Cut& cut : cuts) {
+        for (const std::size_t chunk : {1U, 7U, 401U, 1000U, 100000U}) {
+            std::size_t given = 0;
+            Bytes buffer(401);
+            ChunkReader in(bytes.size(), buffer, [&](std::span<std::uint8_t> into, std::size_t& got) {
+                got = std::min({chunk, into.size(), cut.length - given});
+                std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(given), got, into.begin());
+                given += got;
+                return Status::success();
+            });
+            const ParseResult parsed = ParseSaveStream(in, kFileName, std::uint64_t{1} << 30);
+            EXPECT_FALSE(parsed.status.ok);
+            EXPECT_NE(parsed.status.message.find(cut.expected), std::string::npos)
+                << cut.length << " in chunks of " << chunk << ": " << parsed.status.message;
+        }
+    }
+}
+
 // The particle after "what(n바이트)" follows the word outside the brackets:
 // 기록(756바이트)이, 아이템 수(4바이트)가.
 TEST(ParseSaveGame, TheRefusalsParticleFollowsTheFieldsName)

@@ -123,9 +123,12 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(icon);
 
     // The window is the start object: its Load event decides whether it is
-    // ever shown.
-    karben::KarbenEditor editor;
-    if (!editor.start(commandLine)) {
+    // ever shown. It is never taken down: by the time the event loop ends
+    // every save is on disk, and the system takes back the window's memory
+    // at once at exit, where freeing its controls one by one cost as much as
+    // making a tenth of them.
+    static auto* const editor = new karben::KarbenEditor;
+    if (!editor->start(commandLine)) {
         return 1;
     }
     return QApplication::exec();

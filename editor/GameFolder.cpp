@@ -107,20 +107,20 @@ void KarbenEditor::showNotAGameFolder(const QString& folder)
                                       Particle::SubjectIga)));
 }
 
-std::optional<ItemCatalogue> KarbenEditor::itemTableFor(const std::string& file)
+const ItemCatalogue* KarbenEditor::itemTableFor(const std::string& file, std::optional<ItemCatalogue>& own)
 {
     // A save kept in another folder takes its names from that folder's table
     // when there is one.
     const QString folder = QFileInfo(QString::fromStdString(file)).absolutePath();
     if (QFileInfo(folder) == QFileInfo(QDir::currentPath()) || !holdsItemTable(folder)) {
-        return m_gameCatalogue;
+        return &m_gameCatalogue;
     }
-    ItemCatalogue table;
-    if (const Status loaded = LoadItemCatalogue(table, fsPath(folder)); !loaded) {
+    own.emplace();
+    if (const Status loaded = LoadItemCatalogue(*own, fsPath(folder)); !loaded) {
         showMessage(this, QString::fromStdString(loaded.message));
-        return std::nullopt;
+        return nullptr;
     }
-    return table;
+    return &*own;
 }
 
 void KarbenEditor::openSaveFile(const QString& path)

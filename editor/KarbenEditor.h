@@ -99,9 +99,9 @@ private:
     [[nodiscard]] bool enterGameFolder();
     void showNotAGameFolder(const QString& folder);
     // The table that names the items of `file`: its own folder's when that
-    // holds one, else the game folder's; nothing when that table is
-    // unreadable (the message has been shown).
-    [[nodiscard]] std::optional<ItemCatalogue> itemTableFor(const std::string& file);
+    // holds one (read into `own`), else the game folder's; null when that
+    // table is unreadable (the message has been shown).
+    [[nodiscard]] const ItemCatalogue* itemTableFor(const std::string& file, std::optional<ItemCatalogue>& own);
     void watchForDrops();
 
     // StartupCommands.cpp

@@ -147,8 +147,10 @@ void KarbenEditor::showMissingSaveFile(const std::string& file)
 
 void KarbenEditor::LoadSaveFile(const std::string& file)
 {
-    const std::optional<ItemCatalogue> table = itemTableFor(file);
-    if (!table) {
+    // The table is copied once, when the read has succeeded.
+    std::optional<ItemCatalogue> ownTable;
+    const ItemCatalogue* const table = itemTableFor(file, ownTable);
+    if (table == nullptr) {
         return;
     }
     // A refused read leaves the model as it was, so the window stays on the

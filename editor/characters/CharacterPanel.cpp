@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -60,28 +61,38 @@ void CharacterPanel::showCharacter(const CharacterRecord& character)
     m_frame->setTitle(name);
     nameValueBoxes(name);
     for (int value = 0; value < kValuesPerPanel; ++value) {
-        setBoxText(m_boxes[static_cast<std::size_t>(value)],
-                   numberText(character.Stats.Values[static_cast<std::size_t>(value)]));
+        QLineEdit* const box = m_boxes[static_cast<std::size_t>(value)];
+        // A value shown is not an edit: the window takes what a load shows
+        // once it has shown all of it.
+        const QSignalBlocker quiet(box);
+        setBoxText(box, numberText(character.Stats.Values[static_cast<std::size_t>(value)]));
     }
 }
 
 void CharacterPanel::nameValueBoxes(const QString& characterName)
 {
+    if (m_valueNames.isEmpty()) {
+        // The captions stay as made: what follows the character is worked
+        // out once.
+        QStringList captions;
+        for (const QLabel* caption : m_captions) {
+            captions << caption->text();
+        }
+        for (int value = 0; value < kValuesPerPanel; ++value) {
+            const QString& caption = captions[value];
+            QString name = QStringLiteral(": ") + caption;
+            if (captions.count(caption) > 1) {
+                name += QStringLiteral(" (위에서 %1번째)").arg(value + 1);
+            }
+            m_valueNames << name;
+        }
+    }
     QString character = QStringLiteral("캐릭터 %1").arg(m_panel + 1);
     if (!characterName.isEmpty()) {
         character += QLatin1Char(' ') + characterName;
     }
-    QStringList captions;
-    for (const QLabel* caption : m_captions) {
-        captions << caption->text();
-    }
     for (int value = 0; value < kValuesPerPanel; ++value) {
-        const QString& caption = captions[value];
-        QString name = character + QStringLiteral(": ") + caption;
-        if (captions.count(caption) > 1) {
-            name += QStringLiteral(" (위에서 %1번째)").arg(value + 1);
-        }
-        m_boxes[static_cast<std::size_t>(value)]->setAccessibleName(name);
+        m_boxes[static_cast<std::size_t>(value)]->setAccessibleName(character + m_valueNames[value]);
     }
 }
 

@@ -52,7 +52,7 @@ public:
     [[nodiscard]] std::vector<QWidget*> tabStops() const;
 
 signals:
-    // Any change of a box's text, typed or not.
+    // Any change of a box's text, typed or not, but for showCharacter's.
     void edited();
 
 private:
@@ -66,6 +66,8 @@ private:
     std::array<QLineEdit*, controls::kValuesPerPanel> m_boxes{};
     std::array<QLabel*, controls::kValuesPerPanel> m_captions{};
     QStringList m_shownTexts;
+    // What follows the character in each box's accessible name.
+    QStringList m_valueNames;
 };
 
 } // namespace karben

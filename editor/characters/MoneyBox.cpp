@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace karben {
 
@@ -32,6 +33,8 @@ MoneyBox::MoneyBox(QWidget* client) : QObject(client->window())
 
 void MoneyBox::showMoney(const SaveGame& game)
 {
+    // Not an edit: the window takes what a load shows once it has shown all of it.
+    const QSignalBlocker quiet(m_box);
     setBoxText(m_box, numberText(game.Header.Money));
 }
 

@@ -42,7 +42,7 @@ public:
     [[nodiscard]] QWidget* tabStop() const;
 
 signals:
-    // Any change of the box's text, typed or not.
+    // Any change of the box's text, typed or not, but for showMoney's.
     void edited();
 
 private:

@@ -99,6 +99,27 @@ TEST_F(CharacterPanelTest, AnEditIsWhatDiffersFromTheLastShown)
     EXPECT_FALSE(panel.hasEdits());
 }
 
+// What a load shows is not an edit: the window takes it as shown once the
+// load has shown everything, so showing emits nothing; a change after it does.
+TEST_F(CharacterPanelTest, ShowingIsNotAnEdit)
+{
+    CharacterPanel panel(0, &m_client);
+    QSignalSpy panelEdited(&panel, &CharacterPanel::edited);
+    panel.showCharacter(Named(kArin, 1));
+    EXPECT_EQ(panelEdited.count(), 0);
+    box(4)->setText(QStringLiteral("7"));
+    EXPECT_EQ(panelEdited.count(), 1);
+
+    MoneyBox money(&m_client);
+    QSignalSpy moneyEdited(&money, &MoneyBox::edited);
+    SaveGame game;
+    game.Header.Money = 12;
+    money.showMoney(game);
+    EXPECT_EQ(moneyEdited.count(), 0);
+    m_client.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("13"));
+    EXPECT_EQ(moneyEdited.count(), 1);
+}
+
 struct ShownCase {
     std::int32_t count;
     std::size_t records;

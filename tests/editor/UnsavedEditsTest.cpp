@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QTest>
 
 #include <filesystem>
@@ -139,6 +140,22 @@ TEST_F(UnsavedEditsTest, TheTitleMarksWhatDiffersFromTheLoadOrTheLastSave)
     EXPECT_EQ(takeQuestions().size(), 1u);
     EXPECT_EQ(title(), LoadedTitle(2));
     EXPECT_TRUE(takeMessages().empty());
+}
+
+// A screen reader hears every title the window takes: a load shows its
+// values without passing through a title with "*".
+TEST_F(UnsavedEditsTest, ALoadGoesStraightToItsTitle)
+{
+    writeSlots();
+    startEditor();
+    QStringList titles;
+    QObject::connect(m_editor.get(), &QWidget::windowTitleChanged,
+                     [&titles](const QString& title) { titles << title; });
+    for (const int slot : {1, 2, 1}) {
+        titles.clear();
+        openSlot(slot);
+        EXPECT_EQ(titles, QStringList{LoadedTitle(slot)}) << slot;
+    }
 }
 
 TEST_F(UnsavedEditsTest, EditsInRowsOutOfViewCount)

@@ -27,10 +27,9 @@ struct Where {
     }
 };
 
-// The records of a list, read straight into its entries: on little-endian
-// machines an item's bytes are its two fields; elsewhere each entry is
-// decoded where it lies. The list was sized from a count already checked
-// against what the input holds. Returns false when the input ends first.
+// The records of a list, read straight into its entries, as the file holds
+// them. `count` was already checked against what the input holds. Returns
+// false when the input ends first.
 template <class Entry, std::size_t Size>
 bool readEntries(ChunkReader& in, EntryList<Entry>& list, std::size_t count, std::size_t& done)
 {
@@ -43,6 +42,8 @@ bool readEntries(ChunkReader& in, EntryList<Entry>& list, std::size_t count, std
     return done == count;
 }
 
+// On little-endian machines an item's bytes are its two fields as they
+// stand; elsewhere each entry is decoded where it lies.
 void decodeInPlace(EntryList<ItemEntry>& items)
 {
     if constexpr (std::endian::native != std::endian::little) {

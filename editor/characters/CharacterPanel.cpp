@@ -18,13 +18,38 @@ using controls::kValuesPerPanel;
 // A panel shows exactly the values an edit may change.
 static_assert(kValuesPerPanel == kEditableValueCount);
 
+namespace {
+
+// What follows the character in each value box's accessible name: its
+// caption, and where it stands when another box has the same caption.
+QStringList valueNameTails()
+{
+    QStringList captions;
+    for (const char* caption : design::kValueCaptions) {
+        captions << QString::fromUtf8(caption);
+    }
+    QStringList tails;
+    for (int value = 0; value < kValuesPerPanel; ++value) {
+        const QString& caption = captions[value];
+        QString tail = QStringLiteral(": ") + caption;
+        if (captions.count(caption) > 1) {
+            tail += QStringLiteral(" (위에서 %1번째)").arg(value + 1);
+        }
+        tails << tail;
+    }
+    return tails;
+}
+
+} // namespace
+
 int shownCharacters(const SaveGame& game, int panels)
 {
     return std::clamp<int>(game.CharacterCount, 0, std::min(panels, static_cast<int>(game.Characters.size())));
 }
 
 // Owned by the window, so it outlives its controls.
-CharacterPanel::CharacterPanel(int panel, QWidget* client) : QObject(client->window()), m_panel(panel)
+CharacterPanel::CharacterPanel(int panel, QWidget* client)
+    : QObject(client->window()), m_panel(panel), m_valueNames(valueNameTails())
 {
     m_frame = new QGroupBox(QStringLiteral("캐릭터 1"), client);
     m_frame->setObjectName(form::elementName(QStringLiteral("Frame1"), panel));
@@ -71,22 +96,6 @@ void CharacterPanel::showCharacter(const CharacterRecord& character)
 
 void CharacterPanel::nameValueBoxes(const QString& characterName)
 {
-    if (m_valueNames.isEmpty()) {
-        // The captions stay as made: what follows the character is worked
-        // out once.
-        QStringList captions;
-        for (const QLabel* caption : m_captions) {
-            captions << caption->text();
-        }
-        for (int value = 0; value < kValuesPerPanel; ++value) {
-            const QString& caption = captions[value];
-            QString name = QStringLiteral(": ") + caption;
-            if (captions.count(caption) > 1) {
-                name += QStringLiteral(" (위에서 %1번째)").arg(value + 1);
-            }
-            m_valueNames << name;
-        }
-    }
     QString character = QStringLiteral("캐릭터 %1").arg(m_panel + 1);
     if (!characterName.isEmpty()) {
         character += QLatin1Char(' ') + characterName;

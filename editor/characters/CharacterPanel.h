@@ -67,7 +67,7 @@ private:
     std::array<QLabel*, controls::kValuesPerPanel> m_captions{};
     QStringList m_shownTexts;
     // What follows the character in each box's accessible name.
-    QStringList m_valueNames;
+    const QStringList m_valueNames;
 };
 
 } // namespace karben

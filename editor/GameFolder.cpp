@@ -12,6 +12,7 @@
 #include "editor/messages/Particles.h"
 #include "fileio/FileExists.h"
 #include "fileio/GamePath.h"
+#include "fileio/VirtualStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ std::string itemTableIn(const QString& folder)
 
 bool holdsItemTable(const QString& folder)
 {
-    return FileExists(itemTableIn(folder));
+    return FileExists(GameFileInUse(itemTableIn(folder)));
 }
 
 QString shownPath(const QString& path)

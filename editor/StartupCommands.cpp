@@ -3,6 +3,7 @@
 
 #include "editor/KarbenEditor.h"
 
+#include "console/Console.h"
 #include "editor/characters/CharacterPanel.h"
 #include "editor/characters/MoneyBox.h"
 #include "editor/commands/Questions.h"
@@ -80,7 +81,7 @@ void KarbenEditor::warnIfNoHangulFont()
                        "window is laid out for (sudo apt-get install fonts-baekmuk); on Windows the Korean "
                        "supplemental fonts "
                        "(Gulim, Malgun Gothic) from Settings, Apps, Optional features.");
-    std::fprintf(stderr, "karben_editor: %s\n", text.toUtf8().constData());
+    (void)console::WriteText(console::Stream::Error, "karben_editor: " + text.toStdString() + "\n");
     showMessage(this, text, QStringLiteral("Karben editor"));
 }
 

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cwchar>
 #include <fcntl.h>
 #include <filesystem>
@@ -266,6 +267,48 @@ TEST_F(VirtualStoreGame, AReadOnlySaveIsRefusedAndNoCopyIsMade)
     const WriteStepResult written = WriteSaveStep("Save.001", edited, loaded);
     EXPECT_FALSE(written);
     EXPECT_FALSE(fs::exists(m_copy));
+}
+
+// karben_save.exe through cmd, as a script runs it: its standard output.
+std::string runCommandLine(const std::wstring& arguments)
+{
+    const fs::path program = fs::path(KARBEN_SAVE_PROGRAM).make_preferred();
+    const std::wstring command = L"\"\"" + program.wstring() + L"\" " + arguments + L" 2>NUL\"";
+    std::string out;
+    if (FILE* pipe = _wpopen(command.c_str(), L"rb")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            out.append(buffer, got);
+        }
+        (void)_pclose(pipe);
+    }
+    return out;
+}
+
+std::string inJson(std::string text)
+{
+    for (std::size_t at = 0; (at = text.find('\\', at)) != std::string::npos; at += 2) {
+        text.insert(at, 1, '\\');
+    }
+    return text;
+}
+
+TEST_F(VirtualStoreGame, TheCommandLineReadsWritesAndNamesTheCopy)
+{
+    const Bytes programFiles = saveWithMoney(100);
+    writeAll(m_game / "Save.001", programFiles);
+    writeAll(m_copy / "Save.001", saveWithMoney(200));
+    const std::wstring given = L"\"" + (m_game / "Save.001").wstring() + L"\"";
+    const std::string file = "\"file\": \"" + inJson(copyName("Save.001")) + "\"";
+
+    const std::string dump = runCommandLine(L"dump " + given);
+    EXPECT_NE(dump.find(file), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"money\": 200"), std::string::npos) << dump;
+
+    const std::string set = runCommandLine(L"set " + given + L" /money=5 --in-place --json-report");
+    EXPECT_NE(set.find(file), std::string::npos) << set;
+    EXPECT_EQ(test::GetInt32(readAll(m_copy / "Save.001"), kMoney), 5);
+    EXPECT_EQ(readAll(m_game / "Save.001"), programFiles);
 }
 
 } // namespace

@@ -106,4 +106,79 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramFile, ::testing::ValuesIn(programs()),
                              return std::string(info.param.file).substr(0, std::string(info.param.file).find('.'));
                          });
 
+#ifdef KARBEN_EDITOR_PROGRAM
+// Started as the Explorer starts it, with no console and no standard handles:
+// the text of the message box its main thread shows, closed with OK, and the
+// exit code.
+struct Box {
+    std::wstring text;
+    DWORD exitCode = ~DWORD{0};
+};
+
+Box boxOf(const std::wstring& arguments)
+{
+    const std::wstring program = L"" KARBEN_EDITOR_PROGRAM;
+    std::wstring command = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION process{};
+    Box box;
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                        &startup, &process)) {
+        return box;
+    }
+    HWND shown = nullptr;
+    for (int k = 0; k < 600 && shown == nullptr; ++k) {
+        EnumThreadWindows(
+            process.dwThreadId,
+            [](HWND window, LPARAM found) -> BOOL {
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                if (std::wstring(name) == L"#32770") {
+                    *reinterpret_cast<HWND*>(found) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&shown));
+        if (shown == nullptr && WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) {
+            break;
+        }
+    }
+    if (shown != nullptr) {
+        wchar_t text[4096] = {};
+        GetDlgItemTextW(shown, 0xFFFF, text, 4096); // the box's text
+        box.text = text;
+        PostMessageW(shown, WM_COMMAND, IDOK, 0);
+    }
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 99);
+    }
+    GetExitCodeProcess(process.hProcess, &box.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return box;
+}
+
+TEST(EditorWithoutConsole, ShowsHelpVersionAndUsageInABox)
+{
+    const Box help = boxOf(L"--help");
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_NE(help.text.find(L"사용법: karben_editor [GAME_DIR | SAVE_FILE]"), std::wstring::npos);
+
+    const Box version = boxOf(L"--version");
+    EXPECT_EQ(version.exitCode, 0u);
+    EXPECT_NE(version.text.find(L"karben_editor " KARBEN_WIDE_VERSION), std::wstring::npos);
+
+    const std::wstring missing = LR"(C:\Games\카르벤 없는 폴더)";
+    const Box refused = boxOf(L"\"" + missing + L"\"");
+    EXPECT_EQ(refused.exitCode, 2u);
+    // The path on a line of its own, then the usage, and no --help to point to.
+    EXPECT_NE(refused.text.find(L":\n" + missing + L"\n"), std::wstring::npos);
+    EXPECT_NE(refused.text.find(L"사용법: karben_editor"), std::wstring::npos);
+    EXPECT_EQ(refused.text.find(L"--help'"), std::wstring::npos);
+}
+#endif
+
 } // namespace

@@ -126,16 +126,41 @@ WriteStepResult writeStep(std::string_view currentFile, const SaveGame& toWrite,
 }
 
 // Windows refused the save under Program Files: it goes where the game's own
-// write would have gone, a new file (never over one made meanwhile), and the
+// write would have gone. As Windows does, the file is copied first, whole
+// (the bytes after the layout too), as a new file that never replaces one
+// made meanwhile; the save then goes over the copy as over any file, and the
 // player is told where.
 WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::string& copy, const SaveGame& toWrite,
-                                      const SaveGame& loaded, const WriteStepResult& refusedHere)
+                                      const SaveGame& loaded, IfChangedOnDisk ifChanged,
+                                      const WriteStepResult& refusedHere)
 {
+    const auto failed = [&](const Status& status) {
+        WriteStepResult result = writeFailed(status);
+        result.message = refusedHere.message + "\n" + status.message;
+        return result;
+    };
+    const ReadResult original = ReadFilePrefix(currentFile, kMaxLayoutSize + 1);
+    if (!original.status) {
+        return failed(original.status);
+    }
+    if (original.bytes.size() > kMaxLayoutSize) {
+        return failed(
+            Status::failure(QuotedFileName(currentFile) + ": 파일이 너무 커서 VirtualStore에 복사하지 않았습니다."));
+    }
     std::error_code error;
     std::filesystem::create_directories(PathFromUtf8(copy).parent_path(), error);
-    WriteStepResult written = writeStep(copy, toWrite, loaded, IfChangedOnDisk::Refuse);
+    const ByteMaker bytes = [&original](std::uint64_t offset, std::span<std::uint8_t> out) {
+        std::copy_n(original.bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+    };
+    const std::uint64_t size = original.bytes.size();
+    if (const WriteResult made = RewriteOrCreateFile(copy, {size, bytes, {size, bytes, {}}, false}); !made.status) {
+        return failed(made.status);
+    }
+    WriteStepResult written = writeStep(copy, toWrite, loaded, ifChanged);
     if (!written) {
-        written.message = refusedHere.message + "\n" + written.message;
+        if (!written.changedOnDisk) {
+            written.message = refusedHere.message + "\n" + written.message;
+        }
         return written;
     }
     written.writtenTo = copy;
@@ -160,7 +185,7 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
     }
     if (!written && written.kind == StatusKind::CannotWrite && WindowsDeniesWriting(currentFile)) {
         if (const std::optional<std::string> copy = VirtualStoreCopyOf(currentFile)) {
-            return writeVirtualStoreCopy(currentFile, *copy, toWrite, loaded, written);
+            return writeVirtualStoreCopy(currentFile, *copy, toWrite, loaded, ifChanged, written);
         }
     }
     return written;

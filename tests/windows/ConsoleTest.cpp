@@ -144,7 +144,7 @@ TEST(ProgramInConsole, TheEditorAnswersInTheConsoleItWasStartedFrom)
     ASSERT_TRUE(SetConsoleOutputCP(949));
     const std::wstring program = std::filesystem::path(KARBEN_EDITOR_PROGRAM).make_preferred().wstring();
     EXPECT_EQ(runInConsole(program, L"--help"), 0u);
-    EXPECT_EQ(console.row(0, 12), L"사용법: karben");
+    EXPECT_EQ(console.row(0, 60).rfind(L"사용법: karben_editor [GAME_DIR | SAVE_FILE]", 0), 0u) << "no usage";
     EXPECT_EQ(GetConsoleOutputCP(), 949u);
 }
 #endif

@@ -227,7 +227,10 @@ TEST_F(VirtualStoreGame, ACopyTheGameMadeSinceTheLoadIsComparedAndNotWrittenOver
 
 TEST_F(VirtualStoreGame, ASaveWindowsRefusesBecomesTheCopyTheGameWouldHaveMade)
 {
-    const Bytes programFiles = saveWithMoney(100);
+    // Bytes after the layout: Windows' copy keeps them, so must this one.
+    Bytes programFiles = saveWithMoney(100);
+    const Bytes trailing = test::RandomBytes(33, 41);
+    programFiles.insert(programFiles.end(), trailing.begin(), trailing.end());
     writeAll(m_game / "Save.001", programFiles);
     SaveGame loaded;
     std::int32_t previous = 0;

@@ -116,6 +116,23 @@ TEST_F(VirtualStoreWindow, ShowsAndSavesTheCopyTheGameReads)
     EXPECT_EQ(readAll(m_game / "Save.001"), programFiles);
 }
 
+TEST_F(VirtualStoreWindow, ReadingAgainFindsTheCopyTheGameMadeSince)
+{
+    writeAll(m_game / "Save.001", saveWithMoney(100));
+    start();
+    openSlot(1);
+    EXPECT_EQ(box(QStringLiteral("Text1"))->text(), QStringLiteral("100"));
+    EXPECT_FALSE(m_editor->accessibleDescription().contains(QStringLiteral("VirtualStore")));
+
+    // The game saves meanwhile, and Windows puts that into the VirtualStore.
+    writeAll(m_copy / "Save.001", saveWithMoney(300));
+    clickReread();
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(box(QStringLiteral("Text1"))->text(), QStringLiteral("300"));
+    EXPECT_TRUE(m_editor->accessibleDescription().contains(copyName()))
+        << m_editor->accessibleDescription().toStdString();
+}
+
 TEST_F(VirtualStoreWindow, ASaveWindowsRefusesGoesToTheCopyAndSaysWhere)
 {
     const Bytes programFiles = saveWithMoney(100);

@@ -8,7 +8,10 @@
 #include "fileio/GamePath.h"
 #include "fileio/OsSeam.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <cerrno>
 #include <cstdlib>
@@ -114,6 +117,22 @@ TEST_F(VirtualStoreWindow, ShowsAndSavesTheCopyTheGameReads)
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(GetInt32(readAll(m_copy / "Save.001"), kMoney), 7);
     EXPECT_EQ(readAll(m_game / "Save.001"), programFiles);
+}
+
+TEST_F(VirtualStoreWindow, TheSlotMenuPreviewsTheCopy)
+{
+    writeAll(m_game / "Save.001", saveWithMoney(100));
+    writeAll(m_copy / "Save.001", saveWithMoney(200));
+    writeAll(m_game / "Save.002", saveWithMoney(300));
+    start();
+    auto* menu = control<QMenu>(QStringLiteral("mnuOpen"));
+    m_editor->menuBar()->setActiveAction(menu->menuAction());
+    const auto preview = [&](int slot) {
+        return control<QAction>(QStringLiteral("mnuOpenFile(%1)").arg(slot - 1))->toolTip();
+    };
+    EXPECT_TRUE(preview(1).contains(QStringLiteral("소지금 200"))) << preview(1).toStdString();
+    EXPECT_TRUE(preview(2).contains(QStringLiteral("소지금 300"))) << preview(2).toStdString();
+    menu->hide();
 }
 
 TEST_F(VirtualStoreWindow, ReadingAgainFindsTheCopyTheGameMadeSince)

@@ -178,11 +178,12 @@ void KarbenEditor::onMnuGameFolderClick()
         return;
     }
     m_currentFile = open;
-    if (!FileExists(open)) {
-        showMissingSaveFile(open);
+    const std::string file = GameFileInUse(open);
+    if (!FileExists(file)) {
+        showMissingSaveFile(file);
         return;
     }
-    LoadSaveFile(open);
+    LoadSaveFile(file);
 }
 
 void KarbenEditor::watchForDrops()

@@ -3,6 +3,7 @@
 #include "fileio/GamePath.h"
 #include "fileio/OsFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -18,17 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "\" between the parts and none at the end, but for a drive's own "C:\".
 std::string windowsSeparators(std::string_view path)
 {
     std::string text(path);
-    for (char& c : text) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    while (text.size() > 3 && text.back() == '\\') {
-        text.pop_back();
-    }
+    std::replace(text.begin(), text.end(), '/', '\\');
+    const std::size_t last = text.find_last_not_of('\\');
+    const std::size_t kept = last == std::string::npos ? 0 : last + 1;
+    text.resize(std::max(kept, std::min<std::size_t>(text.size(), 3)));
     return text;
 }
 
@@ -122,12 +120,14 @@ std::optional<std::string> VirtualStoreCopyOf(std::string_view gameName)
 
 std::string GameFileInUse(std::string_view gameName)
 {
+#ifdef _WIN32
     if (const std::optional<std::string> copy = VirtualStoreCopyOf(gameName)) {
         os::FileInfo info;
         if (os::StatPath(PathFromUtf8(*copy), info) == 0) {
             return *copy;
         }
     }
+#endif
     return std::string(gameName);
 }
 

@@ -131,6 +131,16 @@ std::string GameFileInUse(std::string_view gameName)
     return std::string(gameName);
 }
 
+std::string ShownVirtualStorePath(std::string_view path)
+{
+    const std::string store = SystemVirtualizedFolders().virtualStore;
+    const std::string given = windowsSeparators(path);
+    if (startsWithFolder(given, store)) {
+        return "%LOCALAPPDATA%\\VirtualStore" + given.substr(store.size());
+    }
+    return std::string(path);
+}
+
 bool WindowsDeniesWriting(std::string_view gameName)
 {
 #ifdef _WIN32

@@ -40,6 +40,11 @@ struct VirtualizedFolders {
 // one is there, `gameName` as given otherwise.
 [[nodiscard]] std::string GameFileInUse(std::string_view gameName);
 
+// A VirtualStore path as a message names it: "%LOCALAPPDATA%\VirtualStore\"
+// and the game's path, which the Explorer's address bar opens as it is and
+// which a message does not have to cut; any other path as it is.
+[[nodiscard]] std::string ShownVirtualStorePath(std::string_view path);
+
 // Windows refuses to open the existing file for writing to this user (its
 // folder's permissions), as opposed to a read-only attribute, a lock or
 // another program holding it. Always false outside Windows.

@@ -166,7 +166,7 @@ WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::s
     written.writtenTo = copy;
     written.notice = QuotedFileName(currentFile) +
         "에는 Windows가 쓰기를 허락하지 않아, 게임이 대신 읽는 VirtualStore 사본으로 저장했습니다: " +
-        QuotedFileName(copy) + (written.notice.empty() ? "" : "\n" + written.notice);
+        QuotedFileName(ShownVirtualStorePath(copy)) + (written.notice.empty() ? "" : "\n" + written.notice);
     return written;
 }
 

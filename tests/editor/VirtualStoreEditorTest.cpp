@@ -181,7 +181,9 @@ TEST_F(VirtualStoreWindow, ASaveWindowsRefusesGoesToTheCopyAndSaysWhere)
 
     const std::vector<CaughtMessage> messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains(copyName())) << messages[0].text.toStdString();
+    const QString shown = QStringLiteral(R"(%LOCALAPPDATA%\VirtualStore)") +
+        QString::fromStdWString(m_game.wstring().substr(2)) + QStringLiteral(R"(\Save.001)");
+    EXPECT_TRUE(messages[0].text.contains(shown)) << messages[0].text.toStdString();
     EXPECT_EQ(GetInt32(readAll(m_copy / "Save.001"), kMoney), 9);
     EXPECT_EQ(readAll(m_game / "Save.001"), programFiles);
     // The copy is the open file from now on.

@@ -66,6 +66,8 @@ TEST(VirtualStorePath, IsNeverUsedOutsideWindows)
     EXPECT_TRUE(SystemVirtualizedFolders().roots.empty());
     EXPECT_EQ(GameFileInUse("Save.001"), "Save.001");
     EXPECT_FALSE(WindowsDeniesWriting("Save.001"));
+    EXPECT_EQ(ShownVirtualStorePath(R"(C:\Users\p\AppData\Local\VirtualStore\x\Save.001)"),
+              R"(C:\Users\p\AppData\Local\VirtualStore\x\Save.001)");
 }
 #endif
 

@@ -246,7 +246,10 @@ TEST_F(VirtualStoreGame, ASaveWindowsRefusesBecomesTheCopyTheGameWouldHaveMade)
     }
     ASSERT_TRUE(written) << written.message;
     EXPECT_EQ(written.writtenTo, copyName("Save.001"));
-    EXPECT_NE(written.notice.find(copyName("Save.001")), std::string::npos) << written.notice;
+    // Named as the Explorer's address bar takes it, short enough to be shown whole.
+    const std::string shown = R"(%LOCALAPPDATA%\VirtualStore)" + PathToUtf8(m_game).substr(2) + R"(\Save.001)";
+    EXPECT_EQ(ShownVirtualStorePath(copyName("Save.001")), shown);
+    EXPECT_NE(written.notice.find(shown), std::string::npos) << written.notice;
     Bytes expected = programFiles;
     test::PutInt32(expected, kMoney, 9);
     EXPECT_EQ(readAll(m_copy / "Save.001"), expected);

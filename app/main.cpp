@@ -1,3 +1,4 @@
+#include "console/Console.h"
 #include "editor/CommandLine.h"
 #include "editor/KarbenEditor.h"
 #include "editor/messages/Translation.h"
@@ -45,44 +46,28 @@ QStringList systemArguments(int argc, char* argv[])
     return arguments;
 }
 
-#ifdef _WIN32
-// A windowed program has no console of its own: it answers in the one it was
-// started from, if any. False when there is none (started from the Explorer).
-bool hasConsole()
-{
-    static const bool attached = [] {
-        if (GetStdHandle(STD_OUTPUT_HANDLE) != nullptr) {
-            return true;
-        }
-        if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
-            return false;
-        }
-        (void)std::freopen("CONOUT$", "w", stdout);
-        (void)std::freopen("CONOUT$", "w", stderr);
-        return true;
-    }();
-    return attached;
-}
-#endif
-
-void print(std::FILE* stream, const QString& text)
+// Said before the window, to the console the program was started from. Started
+// from the Explorer there is none, and nobody would see it: `boxText` then
+// goes into a message box, sharp and in the system's style by the manifest.
+void tell(karben::console::Stream stream, const QString& text, const QString& boxText)
 {
     if (text.isEmpty()) {
         return;
     }
 #ifdef _WIN32
-    if (!hasConsole()) {
-        // Nobody would see the reason: a save dropped onto the program in the
-        // Explorer that is refused says so in a box.
-        if (stream == stderr) {
-            const std::wstring shown = text.toStdWString();
-            MessageBoxW(nullptr, shown.c_str(), L"카르벤 에디터", MB_OK | MB_ICONERROR);
-        }
+    if (!karben::console::AttachParentConsole(stream)) {
+        const std::wstring shown = (boxText.isEmpty() ? text : boxText).toStdWString();
+        const UINT icon = stream == karben::console::Stream::Error ? MB_ICONERROR : MB_ICONINFORMATION;
+        MessageBoxW(nullptr, shown.c_str(), L"카르벤 에디터", MB_OK | icon);
         return;
     }
+    (void)karben::console::WriteText(stream, text.toStdString());
+#else
+    (void)boxText;
+    std::FILE* file = stream == karben::console::Stream::Output ? stdout : stderr;
+    std::fputs(text.toLocal8Bit().constData(), file);
+    std::fflush(file);
 #endif
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
 }
 
 // The pixels as they are, with no image reader (see KarbenIcons.h).
@@ -97,15 +82,18 @@ int main(int argc, char* argv[])
 {
     const karben::CommandLine commandLine =
         karben::ParseCommandLine(systemArguments(argc, argv), QStringLiteral(KARBEN_VERSION));
-    print(stdout, commandLine.output);
-    print(stderr, commandLine.error);
+    using karben::console::Stream;
+    tell(Stream::Output, commandLine.output, commandLine.boxText);
+    tell(Stream::Error, commandLine.error, commandLine.boxText);
     if (!commandLine.run) {
         return commandLine.exitCode;
     }
     // The game's files are named relative to its folder.
     if (!commandLine.gameFolder.isEmpty() && !QDir::setCurrent(commandLine.gameFolder)) {
-        print(stderr,
-              QStringLiteral("karben_editor: 게임 폴더로 들어갈 수 없습니다: %1\n").arg(commandLine.gameFolder));
+        tell(Stream::Error,
+             QStringLiteral("karben_editor: 게임 폴더로 들어갈 수 없습니다: %1\n").arg(commandLine.gameFolder),
+             QStringLiteral("게임 폴더로 들어갈 수 없습니다:\n%1")
+                 .arg(QDir::toNativeSeparators(commandLine.gameFolder)));
         return 2;
     }
 

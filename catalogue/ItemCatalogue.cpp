@@ -2,6 +2,7 @@
 
 #include "fileio/FileRead.h"
 #include "fileio/GamePath.h"
+#include "fileio/VirtualStore.h"
 #include "textconv/AnsiText.h"
 
 #include <algorithm>
@@ -23,7 +24,8 @@ namespace {
 
 Status loadTable(ItemCatalogue& catalogue, const std::string& gameName)
 {
-    ReadResult read = ReadFilePrefix(gameName, kItemCatalogueSize);
+    // Under Program Files the game reads its VirtualStore copy first.
+    ReadResult read = ReadFilePrefix(GameFileInUse(gameName), kItemCatalogueSize);
     if (!read.status) {
         return read.status;
     }

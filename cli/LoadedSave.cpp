@@ -3,6 +3,7 @@
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "fileio/GamePath.h"
+#include "fileio/VirtualStore.h"
 
 #include <filesystem>
 #include <system_error>
@@ -27,6 +28,12 @@ Status LoadSave(const std::string& argument, LoadedSave& save)
 {
     save.name = argument;
     save.path = AbsolutePath(argument);
+    // Under Program Files the game reads its VirtualStore copy first: that
+    // copy is the save, named by the path used.
+    if (std::string used = GameFileInUse(save.path); used != save.path) {
+        save.path = std::move(used);
+        save.name = save.path;
+    }
     // What a killed save left is dealt with first, as the window's read step
     // does; a file whose old bytes could not be put back is not read.
     std::string notice;

@@ -1,6 +1,7 @@
 // karben_save: the command line on the core alone.
 
 #include "cli/Commands.h"
+#include "console/Console.h"
 
 #include <iostream>
 #include <string>
@@ -42,13 +43,19 @@ int main(int argc, char** argv)
 #ifdef _WIN32
     (void)argc;
     (void)argv;
-    // Every text is UTF-8; the console shows it as such whatever its code page.
-    SetConsoleOutputCP(CP_UTF8);
     const std::vector<std::string> arguments = commandLineArguments();
 #else
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 #endif
-    const int code = karben::cli::RunCommandLine(arguments, {std::cout, std::cerr}, KARBEN_VERSION);
-    std::cout.flush();
+    // Every text is UTF-8: to a console it goes out whole, whatever the
+    // console's code page, which is left as it is.
+    using karben::console::ConsoleStream;
+    using karben::console::Stream;
+    ConsoleStream out(Stream::Output, std::cout);
+    ConsoleStream err(Stream::Error, std::cerr);
+    // An error shows after what was printed before it.
+    err.stream().tie(&out.stream());
+    const int code = karben::cli::RunCommandLine(arguments, {out.stream(), err.stream()}, KARBEN_VERSION);
+    out.stream().flush();
     return code;
 }

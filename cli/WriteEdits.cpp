@@ -112,6 +112,12 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
         return failed;
     }
     checked.written = true;
+    if (!written.writtenTo.empty()) {
+        // Saved as the game's VirtualStore copy: that is the file now.
+        target = written.writtenTo;
+        shown = written.writtenTo;
+        checked.message = written.notice;
+    }
     checked.file = shown;
 
     // Read back: every change must be in the file as written.

@@ -5,18 +5,19 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DSOURCE_DIR=... -P CheckFloors.cmake
 
 # Each floor and the folders its sources may include besides its own.
+set(karben_floor_console "")
 set(karben_floor_textconv "")
 set(karben_floor_fileio textconv)
 set(karben_floor_catalogue fileio textconv)
 set(karben_floor_savedata fileio textconv)
-set(karben_floor_cli savedata catalogue fileio textconv)
-set(karben_floor_editor savedata catalogue fileio textconv)
-set(karben_floor_app editor savedata catalogue fileio textconv)
+set(karben_floor_cli savedata catalogue fileio textconv console)
+set(karben_floor_editor savedata catalogue fileio textconv console)
+set(karben_floor_app editor savedata catalogue fileio textconv console)
 # Folders whose sources must not include Qt.
-set(karben_no_qt textconv fileio catalogue savedata cli)
+set(karben_no_qt console textconv fileio catalogue savedata cli)
 # Every folder a quoted include may name; other names (a sibling header's
 # own subfolder, "icons/...") are not floors.
-set(karben_floors textconv fileio catalogue savedata cli editor app)
+set(karben_floors console textconv fileio catalogue savedata cli editor app)
 
 set(karben_climbs "")
 foreach(floor IN LISTS karben_floors)

@@ -26,13 +26,16 @@ set(KARBEN_WINE_ENVIRONMENT
     LC_ALL=${KARBEN_WINE_LOCALE}
 )
 
-# karben_add_wine_test(TARGET [NAME name] [SHARDS n] [LABELS ...]
+# karben_add_wine_test(TARGET [NAME name] [SHARDS n] [CONSOLE] [LABELS ...]
 #                      [ARGS program arguments...] [ENVIRONMENT VAR=value...])
 # SHARDS splits the program's cases into n tests of their own (GoogleTest's
-# sharding), so CTest runs them side by side. Wine passes no QT_* variable on:
-# set WINEQT_* instead, which the program sees as QT_*.
+# sharding), so CTest runs them side by side. CONSOLE runs it on a terminal
+# of its own (script), where Wine gives it a console; its output then comes
+# with the console's escape sequences. Wine passes no QT_* variable on: set
+# WINEQT_* instead, which the program sees as QT_*.
+find_program(KARBEN_SCRIPT script)
 function(karben_add_wine_test target)
-    cmake_parse_arguments(PARSE_ARGV 1 wine "" "NAME;SHARDS" "LABELS;ARGS;ENVIRONMENT")
+    cmake_parse_arguments(PARSE_ARGV 1 wine "CONSOLE" "NAME;SHARDS" "LABELS;ARGS;ENVIRONMENT")
     if(NOT wine_NAME)
         set(wine_NAME ${target})
     endif()
@@ -47,8 +50,18 @@ function(karben_add_wine_test target)
             set(name ${wine_NAME}.${shard})
             list(APPEND environment GTEST_TOTAL_SHARDS=${wine_SHARDS} GTEST_SHARD_INDEX=${shard})
         endif()
-        add_test(NAME ${name}
-                 COMMAND ${KARBEN_WINE_RUNNER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}> ${wine_ARGS})
+        if(wine_CONSOLE)
+            if(NOT KARBEN_SCRIPT)
+                message(FATAL_ERROR "script (util-linux) is needed to run ${target} on a terminal")
+            endif()
+            list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+            list(JOIN wine_ARGS " " arguments)
+            add_test(NAME ${name} COMMAND ${KARBEN_WINE_RUNNER} ${KARBEN_SCRIPT} -qec
+                                          "${emulator} $<TARGET_FILE:${target}> ${arguments}" /dev/null)
+        else()
+            add_test(NAME ${name}
+                     COMMAND ${KARBEN_WINE_RUNNER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}> ${wine_ARGS})
+        endif()
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
         if(wine_LABELS)
             set_tests_properties(${name} PROPERTIES LABELS "${wine_LABELS}")

@@ -44,13 +44,19 @@ QString helpText()
         .arg(QString::fromUtf8(kProgram));
 }
 
-CommandLine refuse(const QString& text)
+// `named`: the options or paths the reason is about. A box has no --help to
+// point to, so it shows the usage itself, and a path on a line of its own is
+// not broken at its first "\".
+CommandLine refuse(const QString& reason, const QStringList& named)
 {
     CommandLine result;
     result.run = false;
     result.exitCode = 2;
-    result.error = QString::fromUtf8(kProgram) + QStringLiteral(": ") + text + QLatin1Char('\n') +
+    result.error = QString::fromUtf8(kProgram) + QStringLiteral(": ") + reason + QStringLiteral(": ") +
+        named.join(QStringLiteral(", ")) + QLatin1Char('\n') +
         QStringLiteral("'%1 --help'로 사용법을 볼 수 있습니다.\n").arg(QString::fromUtf8(kProgram));
+    result.boxText =
+        reason + QStringLiteral(":\n") + named.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + helpText();
     return result;
 }
 
@@ -76,19 +82,21 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
             unknown << shownText((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
         }
         if (!unknown.isEmpty()) {
-            return refuse(QStringLiteral("알 수 없는 옵션입니다: %1").arg(unknown.join(QStringLiteral(", "))));
+            return refuse(QStringLiteral("알 수 없는 옵션입니다"), unknown);
         }
-        return refuse(QStringLiteral("명령줄을 읽을 수 없습니다 (%1)").arg(parser.errorText()));
+        return refuse(QStringLiteral("명령줄을 읽을 수 없습니다"), {parser.errorText()});
     }
     CommandLine result;
     if (parser.isSet(help)) {
         result.run = false;
         result.output = helpText();
+        result.boxText = result.output;
         return result;
     }
     if (parser.isSet(showVersion)) {
         result.run = false;
         result.output = QStringLiteral("%1 %2\n").arg(QString::fromUtf8(kProgram), version);
+        result.boxText = result.output;
         return result;
     }
     const QStringList paths = parser.positionalArguments();
@@ -99,8 +107,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
         for (const QString& path : paths) {
             shown << shownPath(path);
         }
-        return refuse(QStringLiteral("게임 폴더나 세이브 파일은 하나만 줄 수 있습니다: %1")
-                          .arg(shown.join(QStringLiteral(", "))));
+        return refuse(QStringLiteral("게임 폴더나 세이브 파일은 하나만 줄 수 있습니다"), shown);
     }
     if (paths.size() == 1) {
         const QFileInfo path(paths.front());
@@ -112,7 +119,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
             result.saveFile = path.absoluteFilePath();
             result.gameFolder = path.absolutePath();
         } else {
-            return refuse(QStringLiteral("게임 폴더나 세이브 파일이 없습니다: %1").arg(shownPath(paths.front())));
+            return refuse(QStringLiteral("게임 폴더나 세이브 파일이 없습니다"), {shownPath(paths.front())});
         }
     }
     return result;

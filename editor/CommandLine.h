@@ -11,10 +11,14 @@
 namespace karben {
 
 struct CommandLine {
-    bool run = true;    // false: print and end with exitCode
-    int exitCode = 0;   // 0 for --help and --version, 2 for a wrong command line
-    QString output;     // for standard output
-    QString error;      // for standard error
+    bool run = true;  // false: print and end with exitCode
+    int exitCode = 0; // 0 for --help and --version, 2 for a wrong command line
+    QString output;   // for standard output
+    QString error;    // for standard error
+    // Started without a console (from the Explorer), what a message box says
+    // instead: the help or the version, or the reason a command line is
+    // refused, what it names on lines of their own, and the usage.
+    QString boxText;
     QString gameFolder; // empty: the current folder
     QString saveFile;   // a save to open at once (absolute), in gameFolder
 };

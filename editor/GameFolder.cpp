@@ -12,6 +12,7 @@
 #include "editor/messages/Particles.h"
 #include "fileio/FileExists.h"
 #include "fileio/GamePath.h"
+#include "fileio/VirtualStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ std::string itemTableIn(const QString& folder)
 
 bool holdsItemTable(const QString& folder)
 {
-    return FileExists(itemTableIn(folder));
+    return FileExists(GameFileInUse(itemTableIn(folder)));
 }
 
 QString shownPath(const QString& path)
@@ -177,11 +178,12 @@ void KarbenEditor::onMnuGameFolderClick()
         return;
     }
     m_currentFile = open;
-    if (!FileExists(open)) {
-        showMissingSaveFile(open);
+    const std::string file = GameFileInUse(open);
+    if (!FileExists(file)) {
+        showMissingSaveFile(file);
         return;
     }
-    LoadSaveFile(open);
+    LoadSaveFile(file);
 }
 
 void KarbenEditor::watchForDrops()

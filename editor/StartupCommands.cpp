@@ -3,6 +3,7 @@
 
 #include "editor/KarbenEditor.h"
 
+#include "console/Console.h"
 #include "editor/characters/CharacterPanel.h"
 #include "editor/characters/MoneyBox.h"
 #include "editor/commands/Questions.h"
@@ -16,6 +17,7 @@
 #include "editor/messages/Particles.h"
 #include "fileio/FileExists.h"
 #include "fileio/Journal.h"
+#include "fileio/VirtualStore.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"
@@ -36,6 +38,14 @@ QString fromCore(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// Names the file actually used, a VirtualStore copy included.
+QString openFileDescription(const std::string& file)
+{
+    return QStringLiteral("%1 열려 있습니다. 고친 값은 '저장'(Ctrl+S)으로 이 파일에 쓰고, '다시 읽기'(F5)로 "
+                          "파일의 값을 다시 불러옵니다. 다른 세이브 파일은 '파일 열기' 메뉴에서 엽니다.")
+        .arg(withParticle(fromCore(file), Particle::SubjectIga));
+}
+
 } // namespace
 
 bool KarbenEditor::runLoad()
@@ -45,7 +55,7 @@ bool KarbenEditor::runLoad()
     for (const std::string& notice : RestoreUnfinishedSaves()) {
         showMessage(this, fromCore(notice));
     }
-    if (!FileExists(kItemTableName) && !enterGameFolder()) {
+    if (!FileExists(GameFileInUse(kItemTableName)) && !enterGameFolder()) {
         return false;
     }
     if (const Status loaded = LoadItemCatalogue(m_itemCatalogue); !loaded) {
@@ -71,7 +81,7 @@ void KarbenEditor::warnIfNoHangulFont()
                        "window is laid out for (sudo apt-get install fonts-baekmuk); on Windows the Korean "
                        "supplemental fonts "
                        "(Gulim, Malgun Gothic) from Settings, Apps, Optional features.");
-    std::fprintf(stderr, "karben_editor: %s\n", text.toUtf8().constData());
+    (void)console::WriteText(console::Stream::Error, "karben_editor: " + text.toStdString() + "\n");
     showMessage(this, text, QStringLiteral("Karben editor"));
 }
 
@@ -80,12 +90,14 @@ void KarbenEditor::onMnuOpenFileClick(int index)
     openFile(SlotFileName(index + 1));
 }
 
-void KarbenEditor::openFile(const std::string& file)
+void KarbenEditor::openFile(const std::string& name)
 {
     // Every way to open a save comes here: the slots, another file, a drop.
     if (!mayRunCommand()) {
         return;
     }
+    // Under Program Files the game reads its VirtualStore copy first.
+    const std::string file = GameFileInUse(name);
     if (!FileExists(file)) {
         showMissingSaveFile(file);
         return;
@@ -102,10 +114,10 @@ void KarbenEditor::onCommand1Click()
         return;
     }
     // The file may have gone since it was opened; reading it then would only
-    // create an empty one.
-    const std::string file = m_currentFile;
-    if (!FileExists(file)) {
-        showMissingSaveFile(file);
+    // create an empty one. The game may have made its VirtualStore copy since.
+    const std::string loaded = m_currentFile;
+    if (!FileExists(GameFileInUse(loaded))) {
+        showMissingSaveFile(GameFileInUse(loaded));
         return;
     }
     if (!mayRereadOverEdits()) {
@@ -113,9 +125,10 @@ void KarbenEditor::onCommand1Click()
     }
     // While the question was open another file may have been opened, or
     // this one removed.
-    if (file != m_currentFile) {
+    if (loaded != m_currentFile) {
         return;
     }
+    const std::string file = GameFileInUse(loaded);
     if (!FileExists(file)) {
         showMissingSaveFile(file);
         return;
@@ -178,10 +191,7 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     // The money box takes the focus, and Tab goes on from it in the window's
     // order; the description says what can be done now.
     m_money->takeFocus();
-    setAccessibleDescription(
-        QStringLiteral("%1 열려 있습니다. 고친 값은 '저장'(Ctrl+S)으로 이 파일에 쓰고, '다시 읽기'(F5)로 "
-                       "파일의 값을 다시 불러옵니다. 다른 세이브 파일은 '파일 열기' 메뉴에서 엽니다.")
-            .arg(withParticle(fromCore(m_currentFile), Particle::SubjectIga)));
+    setAccessibleDescription(openFileDescription(m_currentFile));
 
     const int panels = controls::kPanelCount;
     if (m_saveGame.CharacterCount > panels) {
@@ -266,6 +276,11 @@ bool KarbenEditor::WriteSaveFile()
     }
     if (!written.notice.empty()) {
         showMessage(this, fromCore(written.notice));
+    }
+    if (!written.writtenTo.empty()) {
+        // Saved as the game's VirtualStore copy: that is the open file now.
+        m_currentFile = written.writtenTo;
+        setAccessibleDescription(openFileDescription(m_currentFile));
     }
     m_saveGame = std::move(collected);
     ++m_modelChanges;

@@ -2,6 +2,7 @@
 
 #include "fileio/FileRead.h"
 #include "fileio/GamePath.h"
+#include "fileio/OsFile.h"
 
 #include <system_error>
 
@@ -23,7 +24,7 @@ bool anyEntryWithout(std::string_view gameName, DWORD excluded)
     if (!path) {
         return false;
     }
-    const std::wstring pattern = path->wstring();
+    const std::wstring pattern = os::SystemPath(*path);
     WIN32_FIND_DATAW data;
     HANDLE handle = FindFirstFileW(pattern.c_str(), &data);
     if (handle == INVALID_HANDLE_VALUE) {

@@ -54,14 +54,15 @@ FileKind kindOf(const StatBuffer& st)
 
 int openWith(const fs::path& path, int flags, int& fd)
 {
-    fd = sys::wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    const std::wstring system = SystemPath(path);
+    fd = sys::wopen(system.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
         return 0;
     }
     const int error = lastError();
     // Windows answers "access denied" for a folder: say what stands there.
     if (error == EACCES) {
-        const DWORD attributes = sys::getFileAttributes(path.c_str());
+        const DWORD attributes = sys::getFileAttributes(system.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             return EISDIR;
         }
@@ -180,6 +181,35 @@ int identityOfHandle(HANDLE handle, FileId& id)
     return 0;
 }
 
+bool isLongForm(const std::wstring& path)
+{
+    return path.rfind(LR"(\\?\)", 0) == 0;
+}
+
+// The C runtime's stat refuses a "?" in a name, so the "\\?\" form is
+// looked at through a handle.
+int infoOfLongPath(const std::wstring& path, FileInfo& info)
+{
+    const HANDLE handle = sys::createFile(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return errnoOfWin32(GetLastError());
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = sys::fileInformation(handle, &information);
+    const DWORD error = known ? 0 : GetLastError();
+    sys::closeHandle(handle);
+    if (!known) {
+        return errnoOfWin32(error);
+    }
+    const bool folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info = FileInfo{};
+    info.kind = folder ? FileKind::Folder : FileKind::Regular;
+    info.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    info.readOnly = !folder && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return 0;
+}
+
 #else
 
 // The birth time where statx gives one; `birth` stays 0 elsewhere. A statx that fails
@@ -213,15 +243,48 @@ FileId idOf(const StatBuffer& st, std::uint64_t birth)
 
 } // namespace
 
+#ifdef _WIN32
+std::wstring SystemPath(const fs::path& path)
+{
+    const std::wstring& given = path.native();
+    if (given.rfind(LR"(\\?\)", 0) == 0 || given.rfind(LR"(\\.\)", 0) == 0) {
+        return given;
+    }
+    // The full path is what the limit counts, a relative name included.
+    const DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return given;
+    }
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return given;
+    }
+    full.resize(length);
+    if (full.size() < MAX_PATH) {
+        return given;
+    }
+    // "\\server\share\x" becomes "\\?\UNC\server\share\x".
+    if (full.rfind(LR"(\\)", 0) == 0) {
+        return LR"(\\?\UNC\)" + full.substr(2);
+    }
+    return LR"(\\?\)" + full;
+}
+#endif
+
 int StatPath(const fs::path& path, FileInfo& info)
 {
     StatBuffer st{};
 #ifdef _WIN32
-    if (sys::wstat64(path.c_str(), &st) != 0) {
+    const std::wstring system = SystemPath(path);
+    if (isLongForm(system)) {
+        return infoOfLongPath(system, info);
+    }
+    if (sys::wstat64(system.c_str(), &st) != 0) {
         return lastError();
     }
     info = infoOf(st);
-    const DWORD attributes = sys::getFileAttributes(path.c_str());
+    const DWORD attributes = sys::getFileAttributes(system.c_str());
     info.readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 #else
@@ -242,8 +305,9 @@ bool IsDanglingLink(const fs::path& path)
 int IdentityOfPath(const fs::path& path, FileId& id)
 {
 #ifdef _WIN32
-    const HANDLE handle = sys::createFile(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        sys::createFile(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return errnoOfWin32(GetLastError());
     }
@@ -491,7 +555,7 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
 {
 #ifdef _WIN32
     // Without MOVEFILE_REPLACE_EXISTING an existing target is an error.
-    if (sys::moveFileEx(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (sys::moveFileEx(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
         return 0;
     }
     return errnoOfWin32(GetLastError());
@@ -552,7 +616,7 @@ int SyncFolder(const fs::path& folder)
 void RemoveQuietly(const fs::path& path)
 {
 #ifdef _WIN32
-    (void)sys::wremove(path.c_str());
+    (void)sys::wremove(SystemPath(path).c_str());
 #else
     (void)sys::unlink(path.c_str());
 #endif

@@ -36,6 +36,13 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
+#ifdef _WIN32
+// A path as the Windows calls take it: one whose full form is 260 characters
+// or more in the "\\?\" form, which has no such limit even where the
+// system's long-path switch is off; any other as it is.
+[[nodiscard]] std::wstring SystemPath(const std::filesystem::path& path);
+#endif
+
 // Follows links, as opening the path would.
 [[nodiscard]] int StatPath(const std::filesystem::path& path, FileInfo& info);
 // The name exists, as a link whose target does not.

@@ -3,11 +3,16 @@
 #include "fileio/ChunkWriter.h"
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
+#include "fileio/GamePath.h"
+#include "fileio/VirtualStore.h"
 #include "savedata/LayoutStream.h"
 #include "textconv/QuotedText.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 namespace karben {
 
@@ -79,8 +84,10 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
     return result;
 }
 
-WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
-                              IfChangedOnDisk ifChanged)
+namespace {
+
+WriteStepResult writeStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
+                          IfChangedOnDisk ifChanged)
 {
     const std::string name = QuotedFileName(currentFile);
     if (!IsConsistent(toWrite) || !IsConsistent(loaded) || !SameShape(toWrite, loaded)) {
@@ -116,6 +123,72 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
         return refused(name + " 파일을 불러온 뒤에 다른 프로그램이 바꿨습니다. 덮어쓰지 않았습니다.", changed, true);
     }
     return writeFailed(written.status);
+}
+
+// Windows refused the save under Program Files: it goes where the game's own
+// write would have gone. As Windows does, the file is copied first, whole
+// (the bytes after the layout too), as a new file that never replaces one
+// made meanwhile; the save then goes over the copy as over any file, and the
+// player is told where.
+WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::string& copy, const SaveGame& toWrite,
+                                      const SaveGame& loaded, IfChangedOnDisk ifChanged,
+                                      const WriteStepResult& refusedHere)
+{
+    const auto failed = [&](const Status& status) {
+        WriteStepResult result = writeFailed(status);
+        result.message = refusedHere.message + "\n" + status.message;
+        return result;
+    };
+    const ReadResult original = ReadFilePrefix(currentFile, kMaxLayoutSize + 1);
+    if (!original.status) {
+        return failed(original.status);
+    }
+    if (original.bytes.size() > kMaxLayoutSize) {
+        return failed(
+            Status::failure(QuotedFileName(currentFile) + ": 파일이 너무 커서 VirtualStore에 복사하지 않았습니다."));
+    }
+    std::error_code error;
+    std::filesystem::create_directories(PathFromUtf8(copy).parent_path(), error);
+    const ByteMaker bytes = [&original](std::uint64_t offset, std::span<std::uint8_t> out) {
+        std::copy_n(original.bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+    };
+    const std::uint64_t size = original.bytes.size();
+    if (const WriteResult made = RewriteOrCreateFile(copy, {size, bytes, {size, bytes, {}}, false}); !made.status) {
+        return failed(made.status);
+    }
+    WriteStepResult written = writeStep(copy, toWrite, loaded, ifChanged);
+    if (!written) {
+        if (!written.changedOnDisk) {
+            written.message = refusedHere.message + "\n" + written.message;
+        }
+        return written;
+    }
+    written.writtenTo = copy;
+    written.notice = QuotedFileName(currentFile) +
+        "에는 Windows가 쓰기를 허락하지 않아, 게임이 대신 읽는 VirtualStore 사본으로 저장했습니다: " +
+        QuotedFileName(ShownVirtualStorePath(copy)) + (written.notice.empty() ? "" : "\n" + written.notice);
+    return written;
+}
+
+} // namespace
+
+WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
+                              IfChangedOnDisk ifChanged)
+{
+    // A VirtualStore copy the game made since the load is the file it reads,
+    // so that is the one compared and written.
+    const std::string target = GameFileInUse(currentFile);
+    WriteStepResult written = writeStep(target, toWrite, loaded, ifChanged);
+    if (target != currentFile) {
+        written.writtenTo = target;
+        return written;
+    }
+    if (!written && written.kind == StatusKind::CannotWrite && WindowsDeniesWriting(currentFile)) {
+        if (const std::optional<std::string> copy = VirtualStoreCopyOf(currentFile)) {
+            return writeVirtualStoreCopy(currentFile, *copy, toWrite, loaded, ifChanged, written);
+        }
+    }
+    return written;
 }
 
 WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame)

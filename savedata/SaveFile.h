@@ -33,6 +33,9 @@ struct WriteStepResult : Status {
     bool changedOnDisk = false;
     // Said to the player although the save went through.
     std::string notice;
+    // The file written when it is not the one named: the VirtualStore copy the
+    // game reads (see fileio/VirtualStore.h). Empty otherwise.
+    std::string writtenTo;
 };
 
 // The write step: writes the whole layout of `toWrite` from the file's first
@@ -40,7 +43,9 @@ struct WriteStepResult : Status {
 // overwrite is first compared with `loaded`, the model as it was read: a file
 // whose counts differ (another shape) is never written over; other bytes of
 // the same shape are written over only with IfChangedOnDisk::Overwrite. A
-// missing file is created holding exactly the layout.
+// missing file is created holding exactly the layout. On Windows the game's
+// VirtualStore copy, when there is one, is the file compared and written; a
+// file Windows will not let this user write is saved as that copy.
 [[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite,
                                             const SaveGame& loaded,
                                             IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse);

@@ -3,6 +3,7 @@
 
 #include "editor/commands/WindowCommands.h"
 #include "editor/form/ControlIndex.h"
+#include "fileio/VirtualStore.h"
 #include "savedata/SavePreview.h"
 #include "savedata/SaveSlot.h"
 #include "textconv/AnsiText.h"
@@ -85,7 +86,8 @@ void WindowCommands::showSlotPreviews()
     // A model of their own: the loaded one, the title and the files stay.
     for (int index = 0; index < controls::kSlotCount; ++index) {
         QAction* entry = m_mnuOpenFile[static_cast<std::size_t>(index)];
-        entry->setToolTip(previewText(ReadSavePreview(SlotFileName(index + 1), kPreviewSizeLimit)));
+        // The copy the game reads, as the load would take it.
+        entry->setToolTip(previewText(ReadSavePreview(GameFileInUse(SlotFileName(index + 1)), kPreviewSizeLimit)));
     }
 }
 

@@ -70,7 +70,8 @@ qt=$SECONDS
 
 echo "-- Editor for Windows (build/windows-editor)"
 configure_windows_editor
-cmake --build --preset windows-editor --parallel "$KARBEN_JOBS" --target karben_app editor_tests make_demo_game window_frame_check
+cmake --build --preset windows-editor --parallel "$KARBEN_JOBS" --target karben_app editor_tests make_demo_game window_frame_check \
+    program_file_tests console_tests
 ensure_wine_prefix "$KARBEN_ROOT/build/windows-editor"
 echo "-- Window tests under Wine ($LOCALE, offscreen)"
 ctest --preset windows-editor --parallel "$WINE_JOBS" -L editor

@@ -9,7 +9,8 @@
 # same folder from the menu, presses "저장" without editing anything (the file
 # must stay as it was), then deletes Save.001 and presses "저장" again (it must
 # come back with the same bytes as before), then checks the frame
-# (BUILD/window_frame_check.exe). GRAB (the host's
+# (BUILD/window_frame_check.exe) and the message boxes of a start without a
+# console (BUILD/program_file_tests.exe). GRAB (the host's
 # tools/grab_display) saves a picture of the window as
 # BUILD/real-window/editor-wine.png, whose path is printed.
 set -euo pipefail
@@ -125,3 +126,10 @@ echo "-- Screenshot of the editor under Wine: $shot"
     { cat "$work/frame.log" >&2; fail "the window's frame is not fixed"; }
 grep -E '^(ok|FAILED)' "$work/frame.log"
 echo "-- Real window: the frame is fixed"
+
+# Started as the Explorer starts it, without a console: --help, --version and
+# a refused command line answer in a message box (BUILD/program_file_tests.exe
+# reads and closes it).
+wine "$build/program_file_tests.exe" --gtest_filter='EditorWithoutConsole*' >"$work/box.log" 2>&1 ||
+    { cat "$work/box.log" >&2; fail "--help, --version or a refused command line did not answer in a box"; }
+echo "-- Without a console: --help, --version and a refused command line (the path on a line of its own, the usage) in a message box"

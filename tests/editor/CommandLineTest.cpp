@@ -130,6 +130,35 @@ Answer RunProgram(const QStringList& arguments)
             QString::fromLocal8Bit(program.readAllStandardError())};
 }
 
+// Started from the Explorer there is no console: a box shows the help, the
+// version, or the reason with what it names on a line of its own and the
+// usage, never a pointer to --help.
+TEST(CommandLineBox, SaysItAllWithoutAConsole)
+{
+    const QString version = QStringLiteral("1.2.3");
+    const CommandLine help = ParseCommandLine({QStringLiteral("karben_editor"), QStringLiteral("--help")}, version);
+    EXPECT_EQ(help.boxText, help.output);
+    const CommandLine shown = ParseCommandLine({QStringLiteral("karben_editor"), QStringLiteral("-v")}, version);
+    EXPECT_EQ(shown.boxText, QStringLiteral("karben_editor 1.2.3\n"));
+
+    const QString missing = QStringLiteral(R"(C:\Games\카르벤 없는 폴더)");
+    const CommandLine refused = ParseCommandLine({QStringLiteral("karben_editor"), missing}, version);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.boxText.startsWith(QStringLiteral("게임 폴더나 세이브 파일이 없습니다:\n") + missing + '\n'))
+        << refused.boxText.toStdString();
+    EXPECT_TRUE(refused.boxText.endsWith(help.output)) << refused.boxText.toStdString();
+    EXPECT_FALSE(refused.boxText.contains(QStringLiteral("--help'"))) << refused.boxText.toStdString();
+    // The console keeps its one line and its pointer to --help.
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("없습니다: ") + missing)) << refused.error.toStdString();
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("--help'"))) << refused.error.toStdString();
+
+    const CommandLine unknown = ParseCommandLine({QStringLiteral("karben_editor"), QStringLiteral("--bogus")}, version);
+    EXPECT_TRUE(unknown.boxText.startsWith(QStringLiteral("알 수 없는 옵션입니다:\n--bogus\n\n")))
+        << unknown.boxText.toStdString();
+
+    EXPECT_TRUE(ParseCommandLine({QStringLiteral("karben_editor")}, version).boxText.isEmpty());
+}
+
 TEST(ProgramCommandLine, AnswersOnTheTerminalWithoutADisplay)
 {
     const Answer version = RunProgram({QStringLiteral("--version")});

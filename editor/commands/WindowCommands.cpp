@@ -6,12 +6,15 @@
 #include "editor/form/WindowStyle.h"
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
+#include <QToolTip>
 
 namespace karben {
 
@@ -31,6 +34,13 @@ WindowCommands::WindowCommands(QMainWindow* window) : QObject(window)
     // What each slot holds, read as the menu opens.
     m_mnuOpen->setToolTipsVisible(true);
     connect(m_mnuOpen, &QMenu::aboutToShow, this, &WindowCommands::showSlotPreviews);
+    // Qt shows them on mouse hover only; an entry reached with the arrow
+    // keys gets the same tip, and none stays once the menu is gone.
+    connect(m_mnuOpen, &QMenu::hovered, this, &WindowCommands::showPreviewBeside);
+    connect(m_mnuOpen, &QMenu::aboutToHide, this, [] { QToolTip::hideText(); });
+    // A tip goes when anything takes the focus, the menu too, which can
+    // take it after an entry is highlighted.
+    m_mnuOpen->installEventFilter(this);
     // Saves kept anywhere, and another game folder for the six slots.
     m_mnuOpen->addSeparator();
     QAction* other = m_mnuOpen->addAction(QStringLiteral("다른 세이브 파일 열기…"));
@@ -55,6 +65,7 @@ void WindowCommands::addButtons(QWidget* client)
     m_command1->setFont(large);
     m_command1->setAutoDefault(false);
     m_command1->setShortcut(QKeySequence(Qt::Key_F5));
+    m_command1->installEventFilter(this);
     form::setTwipsRect(m_command1, design::kRereadButton);
     m_command1->hide();
     connect(m_command1, &QPushButton::clicked, this, &WindowCommands::rereadClicked);
@@ -73,6 +84,7 @@ void WindowCommands::addButtons(QWidget* client)
     face.setColor(QPalette::Button, QColor(255, 192, 192));
     m_command2->setPalette(face);
     m_command2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_command2->installEventFilter(this);
     form::setTwipsRect(m_command2, design::kSaveButton);
     m_command2->hide();
     connect(m_command2, &QPushButton::clicked, this, &WindowCommands::saveClicked);
@@ -82,6 +94,28 @@ void WindowCommands::showButtons()
 {
     m_command1->show();
     m_command2->show();
+}
+
+bool WindowCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    // Not the buttons' toolTip property: Qt would make it their accessible
+    // description, and a screen reader already says the shortcut.
+    if (event->type() == QEvent::ToolTip && (watched == m_command1 || watched == m_command2)) {
+        const QString tip = watched == m_command1 ? QStringLiteral("파일의 값을 다시 불러옵니다 (F5)")
+                                                  : QStringLiteral("고친 값을 이 파일에 씁니다 (Ctrl+S)");
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, static_cast<QWidget*>(watched));
+        return true;
+    }
+    // The menu's style is told of the focus after the menu; the tip comes
+    // back once both are done.
+    if (event->type() == QEvent::FocusIn && watched == m_mnuOpen) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_mnuOpen->isVisible() && m_mnuOpen->activeAction() != nullptr) {
+                showPreviewBeside(m_mnuOpen->activeAction());
+            }
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::vector<QWidget*> WindowCommands::tabStops() const

@@ -66,6 +66,10 @@ TEST(WindowIconTest, TheWindowIconHoldsEveryInstalledSize)
     }
     EXPECT_EQ(pixels(icon.pixmap(QSize(16, 16), 1.0).toImage()),
               pixels(QImage(QStringLiteral(KARBEN_ICON_DIR "/karben-16.png"))));
+    // Between the sizes, the next larger one scaled down; never more than 256.
+    EXPECT_EQ(icon.pixmap(QSize(20, 20), 1.0).size(), QSize(20, 20));
+    EXPECT_EQ(icon.actualSize(QSize(512, 512)), QSize(256, 256));
+    EXPECT_EQ(icon.pixmap(QSize(512, 512), 1.0).size(), QSize(256, 256));
 }
 
 TEST(WindowIconTest, TheExtensionArrowsAreTheBaseStylesOwn)

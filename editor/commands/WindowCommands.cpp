@@ -99,7 +99,7 @@ void WindowCommands::showButtons()
 bool WindowCommands::eventFilter(QObject* watched, QEvent* event)
 {
     // Not the buttons' toolTip property: Qt would make it their accessible
-    // description, and a screen reader already says the shortcut.
+    // description, which stays as it was (the window's own names the keys).
     if (event->type() == QEvent::ToolTip && (watched == m_command1 || watched == m_command2)) {
         const QString tip = watched == m_command1 ? QStringLiteral("파일의 값을 다시 불러옵니다 (F5)")
                                                   : QStringLiteral("고친 값을 이 파일에 씁니다 (Ctrl+S)");

@@ -6,6 +6,7 @@
 #include "editor/form/WindowStyle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -35,12 +36,16 @@ WindowCommands::WindowCommands(QMainWindow* window) : QObject(window)
     m_mnuOpen->setToolTipsVisible(true);
     connect(m_mnuOpen, &QMenu::aboutToShow, this, &WindowCommands::showSlotPreviews);
     // Qt shows them on mouse hover only; an entry reached with the arrow
-    // keys gets the same tip, and none stays once the menu is gone.
+    // keys gets the same tip, and none stays once the menu is gone. Qt
+    // takes a tip down whenever the focus moves, which the opening menu
+    // does a few times (window, menu bar, menu, style): while it is open,
+    // each such move puts the tip back.
     connect(m_mnuOpen, &QMenu::hovered, this, &WindowCommands::showPreviewBeside);
-    connect(m_mnuOpen, &QMenu::aboutToHide, this, [] { QToolTip::hideText(); });
-    // A tip goes when anything takes the focus, the menu too, which can
-    // take it after an entry is highlighted.
-    m_mnuOpen->installEventFilter(this);
+    connect(m_mnuOpen, &QMenu::aboutToShow, this, [this] { qApp->installEventFilter(this); });
+    connect(m_mnuOpen, &QMenu::aboutToHide, this, [this] {
+        qApp->removeEventFilter(this);
+        QToolTip::hideText();
+    });
     // Saves kept anywhere, and another game folder for the six slots.
     m_mnuOpen->addSeparator();
     QAction* other = m_mnuOpen->addAction(QStringLiteral("다른 세이브 파일 열기…"));
@@ -106,16 +111,34 @@ bool WindowCommands::eventFilter(QObject* watched, QEvent* event)
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, static_cast<QWidget*>(watched));
         return true;
     }
-    // The menu's style is told of the focus after the menu; the tip comes
-    // back once both are done.
-    if (event->type() == QEvent::FocusIn && watched == m_mnuOpen) {
-        QTimer::singleShot(0, this, [this] {
-            if (m_mnuOpen->isVisible() && m_mnuOpen->activeAction() != nullptr) {
-                showPreviewBeside(m_mnuOpen->activeAction());
-            }
-        });
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (m_mnuOpen->isVisible()) {
+            keepPreviewShown();
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void WindowCommands::keepPreviewShown()
+{
+    // After the move that took it down, once per turn of the event loop.
+    if (m_previewPending) {
+        return;
+    }
+    m_previewPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_previewPending = false;
+        if (m_mnuOpen->isVisible() && m_mnuOpen->activeAction() != nullptr) {
+            showPreviewBeside(m_mnuOpen->activeAction());
+        }
+    });
 }
 
 std::vector<QWidget*> WindowCommands::tabStops() const

@@ -44,7 +44,7 @@ signals:
 
 protected:
     // The buttons' tool tips, shown without being their accessible
-    // descriptions.
+    // descriptions; while the menu is open, the moves of the focus.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -53,11 +53,13 @@ private:
     void showSlotPreviews();
     // The tool tip of a slot entry the keyboard highlights, beside it.
     void showPreviewBeside(QAction* entry);
+    void keepPreviewShown();
 
     QMenu* m_mnuOpen = nullptr;
     std::array<QAction*, controls::kSlotCount> m_mnuOpenFile{};
     QPushButton* m_command1 = nullptr;
     QPushButton* m_command2 = nullptr;
+    bool m_previewPending = false;
 };
 
 } // namespace karben

@@ -113,8 +113,6 @@ TEST_F(SlotPreviewTest, AnEntryReachedByTheKeyboardShowsItsPreviewBesideIt)
     // The pointer is nowhere near the menu, as with a keyboard user.
     QCursor::setPos(m_editor->mapToGlobal(QPoint(m_editor->width() - 2, m_editor->height() - 2)));
     QMenu* menu = openMenu();
-    // A person's first key comes once the menu's window has the focus.
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }, 2000));
     const auto tipWidget = [] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) {
@@ -156,6 +154,17 @@ TEST_F(SlotPreviewTest, AnEntryReachedByTheKeyboardShowsItsPreviewBesideIt)
 
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(tipGone());
+
+    // Opened again with its first entry highlighted, as Alt and ↓ open it,
+    // while the focus settles.
+    openMenu();
+    menu->setActiveAction(entry(1));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), preview(1));
+    menu->hide();
     EXPECT_TRUE(tipGone());
     EXPECT_TRUE(takeMessages().empty());
 }

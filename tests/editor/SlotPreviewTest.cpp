@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 
@@ -135,7 +136,12 @@ TEST_F(SlotPreviewTest, AnEntryReachedByTheKeyboardShowsItsPreviewBesideIt)
         const QRect place = menu->actionGeometry(entry(slot)).translated(menu->mapToGlobal(QPoint(0, 0)));
         EXPECT_GE(tip->geometry().top(), place.top()) << "slot " << slot;
         EXPECT_LE(tip->geometry().top(), place.bottom() + place.height()) << "slot " << slot;
-        EXPECT_GE(tip->geometry().left(), place.right() - place.width() / 4) << "slot " << slot;
+        // Beside it, unless the screen is too narrow for the tip there.
+        const QRect screen = tip->screen()->availableGeometry();
+        const bool beside = tip->geometry().left() >= place.right() - place.width() / 4;
+        const bool keptOnScreen =
+            tip->geometry().right() >= screen.right() - 2 || tip->geometry().left() <= screen.left() + 2;
+        EXPECT_TRUE(beside || keptOnScreen) << "slot " << slot;
     }
     EXPECT_EQ(QToolTip::text(), QStringLiteral("파일 없음"));
 

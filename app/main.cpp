@@ -2,15 +2,11 @@
 #include "editor/CommandLine.h"
 #include "editor/KarbenEditor.h"
 #include "editor/messages/Translation.h"
-#include "icons/KarbenIcons.h"
+#include "icons/WindowIcon.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -70,12 +66,6 @@ void tell(karben::console::Stream stream, const QString& text, const QString& bo
 #endif
 }
 
-// The pixels as they are, with no image reader (see KarbenIcons.h).
-QImage iconImage(const std::uint32_t* pixels, int size)
-{
-    return QImage(reinterpret_cast<const uchar*>(pixels), size, size, QImage::Format_ARGB32);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -105,10 +95,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.karben.SaveEditor"));
     karben::installQtTranslation(app);
 
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(iconImage(karben::icons::kPixels32, karben::icons::kSize32)));
-    icon.addPixmap(QPixmap::fromImage(iconImage(karben::icons::kPixels16, karben::icons::kSize16)));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(karben::icons::windowIcon());
 
     // The window is the start object: its Load event decides whether it is
     // ever shown. It is never taken down: by the time the event loop ends

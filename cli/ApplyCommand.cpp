@@ -5,7 +5,8 @@
 #include "cli/Dump.h"
 #include "cli/WriteEdits.h"
 
-#include <regex>
+#include <algorithm>
+#include <string_view>
 
 namespace karben::cli {
 
@@ -28,8 +29,18 @@ struct Walk {
     // line, and item names, which come from whichever table the dump used.
     static bool informational(const std::string& pointer)
     {
-        static const std::regex itemName("^/items/[0-9]+/name$");
-        return pointer == "/file" || std::regex_match(pointer, itemName);
+        if (pointer == "/file") {
+            return true;
+        }
+        // "/items/N/name", N one or more digits.
+        constexpr std::string_view prefix = "/items/";
+        constexpr std::string_view suffix = "/name";
+        const std::string_view text = pointer;
+        if (!text.starts_with(prefix) || !text.ends_with(suffix) || text.size() <= prefix.size() + suffix.size()) {
+            return false;
+        }
+        const std::string_view index = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+        return std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
     }
 
     bool compare(const Json& edited, const Json& current, const std::string& pointer)

@@ -1,5 +1,6 @@
 // The slot entries' previews: read each time the menu opens, shown as the
-// entry's tool tip and accessible description; the captions stay.
+// entry's tool tip (for the mouse and the keyboard) and accessible
+// description; the captions stay.
 
 #include "editor/commands/WindowCommands.h"
 #include "editor/form/ControlIndex.h"
@@ -9,8 +10,13 @@
 #include "textconv/AnsiText.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDateTime>
 #include <QLocale>
+#include <QMenu>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace karben {
 
@@ -89,6 +95,22 @@ void WindowCommands::showSlotPreviews()
         // The copy the game reads, as the load would take it.
         entry->setToolTip(previewText(ReadSavePreview(GameFileInUse(SlotFileName(index + 1)), kPreviewSizeLimit)));
     }
+}
+
+void WindowCommands::showPreviewBeside(QAction* entry)
+{
+    const bool slotEntry = std::find(m_mnuOpenFile.begin(), m_mnuOpenFile.end(), entry) != m_mnuOpenFile.end();
+    if (!slotEntry) {
+        QToolTip::hideText();
+        return;
+    }
+    const QRect place = m_mnuOpen->actionGeometry(entry);
+    // Under the mouse, Qt's own tip comes after its usual pause.
+    if (place.contains(m_mnuOpen->mapFromGlobal(QCursor::pos()))) {
+        return;
+    }
+    // At the entry's right end, where the mouse's would be at that end.
+    QToolTip::showText(m_mnuOpen->mapToGlobal(place.topRight()), entry->toolTip(), m_mnuOpen, place);
 }
 
 } // namespace karben

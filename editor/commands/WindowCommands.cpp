@@ -6,12 +6,16 @@
 #include "editor/form/WindowStyle.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
+#include <QToolTip>
 
 namespace karben {
 
@@ -31,6 +35,17 @@ WindowCommands::WindowCommands(QMainWindow* window) : QObject(window)
     // What each slot holds, read as the menu opens.
     m_mnuOpen->setToolTipsVisible(true);
     connect(m_mnuOpen, &QMenu::aboutToShow, this, &WindowCommands::showSlotPreviews);
+    // Qt shows them on mouse hover only; an entry reached with the arrow
+    // keys gets the same tip, and none stays once the menu is gone. Qt
+    // takes a tip down whenever the focus moves, which the opening menu
+    // does a few times (window, menu bar, menu, style): while it is open,
+    // each such move puts the tip back.
+    connect(m_mnuOpen, &QMenu::hovered, this, &WindowCommands::showPreviewBeside);
+    connect(m_mnuOpen, &QMenu::aboutToShow, this, [this] { qApp->installEventFilter(this); });
+    connect(m_mnuOpen, &QMenu::aboutToHide, this, [this] {
+        qApp->removeEventFilter(this);
+        QToolTip::hideText();
+    });
     // Saves kept anywhere, and another game folder for the six slots.
     m_mnuOpen->addSeparator();
     QAction* other = m_mnuOpen->addAction(QStringLiteral("다른 세이브 파일 열기…"));
@@ -55,6 +70,7 @@ void WindowCommands::addButtons(QWidget* client)
     m_command1->setFont(large);
     m_command1->setAutoDefault(false);
     m_command1->setShortcut(QKeySequence(Qt::Key_F5));
+    m_command1->installEventFilter(this);
     form::setTwipsRect(m_command1, design::kRereadButton);
     m_command1->hide();
     connect(m_command1, &QPushButton::clicked, this, &WindowCommands::rereadClicked);
@@ -73,6 +89,7 @@ void WindowCommands::addButtons(QWidget* client)
     face.setColor(QPalette::Button, QColor(255, 192, 192));
     m_command2->setPalette(face);
     m_command2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_command2->installEventFilter(this);
     form::setTwipsRect(m_command2, design::kSaveButton);
     m_command2->hide();
     connect(m_command2, &QPushButton::clicked, this, &WindowCommands::saveClicked);
@@ -82,6 +99,46 @@ void WindowCommands::showButtons()
 {
     m_command1->show();
     m_command2->show();
+}
+
+bool WindowCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    // Not the buttons' toolTip property: Qt would make it their accessible
+    // description, which stays as it was (the window's own names the keys).
+    if (event->type() == QEvent::ToolTip && (watched == m_command1 || watched == m_command2)) {
+        const QString tip = watched == m_command1 ? QStringLiteral("파일의 값을 다시 불러옵니다 (F5)")
+                                                  : QStringLiteral("고친 값을 이 파일에 씁니다 (Ctrl+S)");
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, static_cast<QWidget*>(watched));
+        return true;
+    }
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (m_mnuOpen->isVisible()) {
+            keepPreviewShown();
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowCommands::keepPreviewShown()
+{
+    // After the move that took it down, once per turn of the event loop.
+    if (m_previewPending) {
+        return;
+    }
+    m_previewPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_previewPending = false;
+        if (m_mnuOpen->isVisible() && m_mnuOpen->activeAction() != nullptr) {
+            showPreviewBeside(m_mnuOpen->activeAction());
+        }
+    });
 }
 
 std::vector<QWidget*> WindowCommands::tabStops() const

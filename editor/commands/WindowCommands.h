@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAction;
+class QEvent;
 class QMainWindow;
 class QMenu;
 class QPushButton;
@@ -41,15 +42,24 @@ signals:
     void rereadClicked();
     void saveClicked();
 
+protected:
+    // The buttons' tool tips, shown without being their accessible
+    // descriptions; while the menu is open, the moves of the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // SlotPreviews.cpp: each slot entry's tool tip and accessible
     // description, read each time the menu opens.
     void showSlotPreviews();
+    // The tool tip of a slot entry the keyboard highlights, beside it.
+    void showPreviewBeside(QAction* entry);
+    void keepPreviewShown();
 
     QMenu* m_mnuOpen = nullptr;
     std::array<QAction*, controls::kSlotCount> m_mnuOpenFile{};
     QPushButton* m_command1 = nullptr;
     QPushButton* m_command2 = nullptr;
+    bool m_previewPending = false;
 };
 
 } // namespace karben

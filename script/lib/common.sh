@@ -34,13 +34,14 @@ KARBEN_RUN_PACKAGES=(
 
 # What the tests add: GoogleTest, the code style's clang-format, the
 # checkers of the installed desktop entry and metainfo, what CPack needs for
-# a Debian package (with help2man for its manual page), and a FAT disk
+# a Debian package (with help2man for its manual pages) and lintian to check
+# it, and a FAT disk
 # through FUSE, a file system without hard links (the save test skips it
 # where FUSE is missing).
 KARBEN_TEST_PACKAGES=(
     "${KARBEN_RUN_PACKAGES[@]}"
     libgtest-dev clang-format-14
-    desktop-file-utils appstream dpkg-dev file help2man
+    desktop-file-utils appstream dpkg-dev file help2man lintian
     fusefat dosfstools
 )
 

@@ -204,6 +204,42 @@ TEST_F(CliEditTest, AnEditedDumpGoesBack)
     EXPECT_EQ(RunCli({"apply", "e.json", "--to", "a.sav", "--in-place"}).code, 6);
 }
 
+// The file's name and the items' names are not the save's own: an edited
+// dump may change them, but not what only looks like one.
+TEST_F(CliEditTest, AnEditedDumpMayChangeOnlyTheNamesThatAreNotTheSaves)
+{
+    const std::string dump = RunCli({"dump", "a.sav"}).out;
+    const auto replaced = [&dump](const std::string& from, const std::string& to) {
+        std::string text = dump;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::size_t items = dump.find("\"items\"");
+    ASSERT_NE(items, std::string::npos);
+    const std::size_t itemName = dump.find("\"name\": ", items);
+    ASSERT_NE(itemName, std::string::npos);
+    const std::string itemNameText = dump.substr(itemName, dump.find_first_of(",\n", itemName) - itemName);
+    struct Case {
+        std::string label;
+        std::string text;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"item name", replaced(itemNameText, "\"name\": \"Zed\""), 0},
+        {"item name null", replaced(itemNameText, "\"name\": null"), 0},
+        {"file", replaced("\"file\": \"", "\"file\": \"elsewhere/"), 0},
+        {"item name a number", replaced(itemNameText, "\"name\": 7"), 3},
+        {"character name", replaced("\"name\": \"Arin\"", "\"name\": \"Zed\""), 3},
+    };
+    for (const Case& c : cases) {
+        writeText("e.json", c.text);
+        const CliRun run = RunCli({"apply", "e.json", "--to", "a.sav", "--dry-run"});
+        EXPECT_EQ(run.code, c.code) << c.label << ": " << run.err;
+    }
+    EXPECT_EQ(ReadAll(file()), SmallSave());
+}
+
 TEST_F(CliEditTest, APatchGoesToManySavesOrWithAllOrNothingToNone)
 {
     Bytes other = SmallSave();

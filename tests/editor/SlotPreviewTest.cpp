@@ -9,6 +9,9 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QToolTip>
 
 #ifndef _WIN32
 #include "support/NotRegularFiles.h"
@@ -98,6 +101,77 @@ TEST_F(SlotPreviewTest, EachSlotSaysWhatItHoldsWhenTheMenuOpens)
         EXPECT_EQ(accessible->text(QAccessible::Description), entry->toolTip()) << "slot " << slot;
     }
     menu->hide();
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+// From the keyboard (F10, then the arrows) each slot's preview shows as the
+// mouse's tool tip would, beside its entry; other entries show none, and
+// none stays once the menu closes.
+TEST_F(SlotPreviewTest, AnEntryReachedByTheKeyboardShowsItsPreviewBesideIt)
+{
+    writeSaveAt(1, BuildSaveFile(MakeContents({{4, 40}}, {Character(kArin, 10)}, 1500)).bytes);
+    startEditor();
+    // The pointer is nowhere near the menu, as with a keyboard user.
+    QCursor::setPos(m_editor->mapToGlobal(QPoint(m_editor->width() - 2, m_editor->height() - 2)));
+    QMenu* menu = openMenu();
+    const auto tipWidget = [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) {
+                return top;
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto entry = [this](int slot) { return control<QAction>(QStringLiteral("mnuOpenFile(%1)").arg(slot - 1)); };
+
+    for (const int slot : {1, 2}) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), entry(slot));
+        // A tip may fade in.
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000)) << "slot " << slot;
+        EXPECT_EQ(QToolTip::text(), preview(slot)) << "slot " << slot;
+        // Beside the entry: at its height, at its right end.
+        const QWidget* tip = tipWidget();
+        ASSERT_NE(tip, nullptr);
+        const QRect place = menu->actionGeometry(entry(slot)).translated(menu->mapToGlobal(QPoint(0, 0)));
+        EXPECT_GE(tip->geometry().top(), place.top()) << "slot " << slot;
+        EXPECT_LE(tip->geometry().top(), place.bottom() + place.height()) << "slot " << slot;
+        // Beside it, unless the screen is too narrow for the tip there.
+        const QRect screen = tip->screen()->availableGeometry();
+        const bool beside = tip->geometry().left() >= place.right() - place.width() / 4;
+        const bool keptOnScreen =
+            tip->geometry().right() >= screen.right() - 2 || tip->geometry().left() <= screen.left() + 2;
+        EXPECT_TRUE(beside || keptOnScreen) << "slot " << slot;
+    }
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("파일 없음"));
+
+    // Past the six slots, "다른 세이브 파일 열기…" has no preview.
+    for (int slot = 3; slot <= 7; ++slot) {
+        QTest::keyClick(menu, Qt::Key_Down);
+    }
+    EXPECT_EQ(menu->activeAction()->objectName(), QStringLiteral("mnuOpenOther"));
+    // Qt lets a tip go after a short pause.
+    const auto tipGone = [] { return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000); };
+    EXPECT_TRUE(tipGone());
+    QTest::keyClick(menu, Qt::Key_Up);
+    EXPECT_EQ(menu->activeAction(), entry(6));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text(), preview(6));
+
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(tipGone());
+
+    // Opened again with its first entry highlighted, as Alt and ↓ open it,
+    // while the focus settles.
+    openMenu();
+    menu->setActiveAction(entry(1));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), preview(1));
+    menu->hide();
+    EXPECT_TRUE(tipGone());
     EXPECT_TRUE(takeMessages().empty());
 }
 

@@ -3,10 +3,15 @@
 
 #include "editor/commands/WindowCommands.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +58,41 @@ TEST(WindowCommandsTest, EachEntryAndButtonReportsItsChoice)
     EXPECT_EQ(reread.count(), 1);
     EXPECT_EQ(save.count(), 2);
     EXPECT_EQ(slot.count(), 2);
+}
+
+// The buttons' tool tips name their shortcuts; what a screen reader gets
+// as their description stays as it was.
+TEST(WindowCommandsTest, TheButtonsToolTipsNameTheirShortcuts)
+{
+    QMainWindow window;
+    auto* const client = new QWidget(&window);
+    window.setCentralWidget(client);
+    WindowCommands commands(&window);
+    commands.addButtons(client);
+    window.show();
+    commands.showButtons();
+
+    const struct {
+        const char* button;
+        QString tip;
+    } cases[] = {
+        {"Command1", QStringLiteral("파일의 값을 다시 불러옵니다 (F5)")},
+        {"Command2", QStringLiteral("고친 값을 이 파일에 씁니다 (Ctrl+S)")},
+    };
+    for (const auto& c : cases) {
+        auto* const button = window.findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        const QPoint middle = button->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, middle, button->mapToGlobal(middle));
+        QApplication::sendEvent(button, &hover);
+        // A tip may fade in.
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000)) << c.button;
+        EXPECT_EQ(QToolTip::text(), c.tip) << c.button;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Description), QString()) << c.button;
+        QToolTip::hideText();
+    }
 }
 
 } // namespace

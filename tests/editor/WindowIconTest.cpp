@@ -2,6 +2,7 @@
 // (the program shows them with no image reader); both must be the same. The
 // style's extension arrows, read only when first drawn, are the base style's.
 
+#include "app/icons/WindowIcon.h"
 #include "app/icons/KarbenIcons.h"
 #include "editor/form/WindowStyle.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -41,6 +43,33 @@ TEST(WindowIconTest, ThePixelsAreThoseOfThePngFiles)
         }
         EXPECT_EQ(differing, 0) << c.file;
     }
+}
+
+// Every size that is installed, 16 to 256, is in the window's icon, each the
+// installed file's pixels.
+TEST(WindowIconTest, TheWindowIconHoldsEveryInstalledSize)
+{
+    const QIcon icon = icons::windowIcon();
+    QList<int> sizes;
+    for (const QSize& size : icon.availableSizes()) {
+        EXPECT_EQ(size.width(), size.height());
+        sizes << size.width();
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (QList<int>{16, 24, 32, 48, 64, 128, 256}));
+    // A pixmap holds premultiplied pixels: compared so.
+    const auto pixels = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    for (const int size : icons::kFileSizes) {
+        const QImage file = QImage(QStringLiteral(KARBEN_ICON_DIR "/hicolor/karben-%1.png").arg(size));
+        ASSERT_EQ(file.size(), QSize(size, size)) << size;
+        EXPECT_EQ(pixels(icon.pixmap(QSize(size, size), 1.0).toImage()), pixels(file)) << size;
+    }
+    EXPECT_EQ(pixels(icon.pixmap(QSize(16, 16), 1.0).toImage()),
+              pixels(QImage(QStringLiteral(KARBEN_ICON_DIR "/karben-16.png"))));
+    // Between the sizes, the next larger one scaled down; never more than 256.
+    EXPECT_EQ(icon.pixmap(QSize(20, 20), 1.0).size(), QSize(20, 20));
+    EXPECT_EQ(icon.actualSize(QSize(512, 512)), QSize(256, 256));
+    EXPECT_EQ(icon.pixmap(QSize(512, 512), 1.0).size(), QSize(256, 256));
 }
 
 TEST(WindowIconTest, TheExtensionArrowsAreTheBaseStylesOwn)

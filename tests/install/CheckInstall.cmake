@@ -1,8 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build into a temporary folder and checks what a desktop finds
 # there: the program answers --version, the desktop entry and the AppStream
-# metainfo pass their validators, every icon size is in place.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DDESKTOP_FILE_VALIDATE=... -DAPPSTREAMCLI=... -P CheckInstall.cmake
+# metainfo pass their validators, every icon size is in place; then the
+# Debian package, which lintian (when given) must pass without a warning.
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DDESKTOP_FILE_VALIDATE=... -DAPPSTREAMCLI=...
+#         [-DCPACK_CONFIG=... -DMAN_PAGE=ON -DLINTIAN=...] -P CheckInstall.cmake
 
 set(destdir ${WORK_DIR}/destdir)
 set(prefix /usr)
@@ -45,7 +47,7 @@ endif()
 # The desktop starts the program with the file it was given, and matches its
 # window to the entry.
 file(READ ${root}/share/applications/${id}.desktop desktop_entry)
-foreach(wanted "Exec=karben_editor %f" "StartupWMClass=karben-editor")
+foreach(wanted "Exec=karben_editor %f" "StartupWMClass=karben-editor" "StartupNotify=true")
     string(FIND "${desktop_entry}" "${wanted}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "The desktop entry lacks ${wanted}")
@@ -65,8 +67,10 @@ if(UPDATE_MIME_DATABASE)
         message(FATAL_ERROR "The save type's glob did not reach the database:\n${globs}")
     endif()
 endif()
-# Debian's copyright file, and the manual page made from --help.
-set(copyright ${root}/share/doc/karben-editor/copyright)
+# Debian's copyright file, the change log, the read-me for users, and the
+# manual pages made from --help.
+set(doc ${root}/share/doc/karben-editor)
+set(copyright ${doc}/copyright)
 if(NOT EXISTS ${copyright})
     message(FATAL_ERROR "No copyright file installed")
 endif()
@@ -75,16 +79,39 @@ if(NOT copyright_text MATCHES "^Format: https://www.debian.org/doc/packaging-man
    OR NOT copyright_text MATCHES "\nLicense: MIT\n MIT License\n .\n")
     message(FATAL_ERROR "The copyright file is not in Debian's format:\n${copyright_text}")
 endif()
-if(MAN_PAGE)
-    set(man ${root}/share/man/man1/karben_editor.1.gz)
-    if(NOT EXISTS ${man})
-        message(FATAL_ERROR "No manual page installed")
+run(gzip -dc ${doc}/changelog.gz)
+if(NOT run_output MATCHES "^karben-editor \\([0-9.]+\\) ")
+    message(FATAL_ERROR "The change log is not a Debian change log:\n${run_output}")
+endif()
+file(READ ${doc}/README readme)
+foreach(wanted "카르벤 세이브 에디터" "Every byte the editor does not show" "\"저장\" (Ctrl+S)"
+               "한 바이트도 바꾸지 않습니다")
+    string(FIND "${readme}" "${wanted}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "The installed README lacks ${wanted}:\n${readme}")
     endif()
-    run(gzip -dc ${man})
-    foreach(wanted "GAME_DIR | SAVE_FILE" "uses its folder as the game folder" "SAVE_FILE을 주면")
-        string(FIND "${run_output}" "${wanted}" at)
-        if(at EQUAL -1)
-            message(FATAL_ERROR "The manual page lacks ${wanted}:\n${run_output}")
+endforeach()
+if(readme MATCHES "<!--|\n## ")
+    message(FATAL_ERROR "The installed README runs past the user guide's first page:\n${readme}")
+endif()
+if(MAN_PAGE)
+    # Each page's Korean usage line stands on its own line, before the text.
+    foreach(page "karben_editor;GAME_DIR | SAVE_FILE;uses its folder as the game folder;SAVE_FILE을 주면"
+                 "karben_save;COMMAND;JSON Patch (test, replace);exit codes")
+        list(POP_FRONT page program)
+        set(man ${root}/share/man/man1/${program}.1.gz)
+        if(NOT EXISTS ${man})
+            message(FATAL_ERROR "No manual page of ${program} installed")
+        endif()
+        run(gzip -dc ${man})
+        foreach(wanted ${page} "\n사용법: ${program} ")
+            string(FIND "${run_output}" "${wanted}" at)
+            if(at EQUAL -1)
+                message(FATAL_ERROR "The manual page of ${program} lacks ${wanted}:\n${run_output}")
+            endif()
+        endforeach()
+        if(NOT run_output MATCHES "\n사용법: ${program} [^\n]*\n\\.br\n")
+            message(FATAL_ERROR "The manual page of ${program} runs its usage line into the text:\n${run_output}")
         endif()
     endforeach()
 endif()
@@ -105,9 +132,10 @@ if(DEFINED CPACK_CONFIG)
     run(dpkg-deb --contents ${debs})
     set(package_paths ./usr/bin/karben_editor ./usr/bin/karben_save ./usr/share/applications/${id}.desktop
         ./usr/share/metainfo/${id}.metainfo.xml ./usr/share/icons/hicolor/256x256/apps/${id}.png
-        ./usr/share/doc/karben-editor/copyright)
+        ./usr/share/doc/karben-editor/copyright ./usr/share/doc/karben-editor/changelog.gz
+        ./usr/share/doc/karben-editor/README)
     if(MAN_PAGE)
-        list(APPEND package_paths ./usr/share/man/man1/karben_editor.1.gz)
+        list(APPEND package_paths ./usr/share/man/man1/karben_editor.1.gz ./usr/share/man/man1/karben_save.1.gz)
     endif()
     foreach(path ${package_paths})
         string(FIND "${run_output}" "${path}" at)
@@ -121,6 +149,14 @@ if(DEFINED CPACK_CONFIG)
     endif()
     if(NOT run_output MATCHES "fonts-baekmuk")
         message(FATAL_ERROR "The package does not depend on the font its layout is tested with: ${run_output}")
+    endif()
+    if(LINTIAN)
+        # Debian's own checks of a package: no error and no warning.
+        execute_process(COMMAND ${LINTIAN} --fail-on error,warning --no-cfg ${debs}
+                        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(NOT rc EQUAL 0)
+            message(FATAL_ERROR "lintian finds fault with ${debs} (${rc}):\n${out}\n${err}")
+        endif()
     endif()
     message(STATUS "Package ${debs}")
 endif()

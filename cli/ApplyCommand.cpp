@@ -5,7 +5,7 @@
 #include "cli/Dump.h"
 #include "cli/WriteEdits.h"
 
-#include <regex>
+#include <algorithm>
 
 namespace karben::cli {
 
@@ -28,8 +28,18 @@ struct Walk {
     // line, and item names, which come from whichever table the dump used.
     static bool informational(const std::string& pointer)
     {
-        static const std::regex itemName("^/items/[0-9]+/name$");
-        return pointer == "/file" || std::regex_match(pointer, itemName);
+        constexpr std::string_view kItems = "/items/";
+        constexpr std::string_view kName = "/name";
+        if (pointer == "/file") {
+            return true;
+        }
+        if (!pointer.starts_with(kItems) || !pointer.ends_with(kName) ||
+            pointer.size() <= kItems.size() + kName.size()) {
+            return false;
+        }
+        const std::string_view row =
+            std::string_view(pointer).substr(kItems.size(), pointer.size() - kItems.size() - kName.size());
+        return std::all_of(row.begin(), row.end(), [](char c) { return c >= '0' && c <= '9'; });
     }
 
     bool compare(const Json& edited, const Json& current, const std::string& pointer)
@@ -101,7 +111,12 @@ int RunApply(const Arguments& arguments, Io io)
         return UsageError(io, "apply: --to SAVE가 없습니다 / --to SAVE is missing");
     }
     const std::string& editedFile = arguments.operands[0];
-    const JsonRead edited = ReadStrictJson(AbsolutePath(editedFile), editedFile);
+    if (*target == kStandardStream) {
+        return UsageError(io,
+                          "apply: --to에는 파일을 주세요(표준 입력은 고친 dump에만) / --to takes a file; \"-\" "
+                          "is for the edited dump");
+    }
+    const JsonRead edited = ReadJsonOperand(editedFile, io.in);
     if (!edited.status) {
         return FailOne(editedFile, edited.status, arguments, io);
     }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -44,11 +46,19 @@ int main(int argc, char** argv)
     (void)argv;
     // Every text is UTF-8; the console shows it as such whatever its code page.
     SetConsoleOutputCP(CP_UTF8);
+    // A save or a patch on standard input is bytes, not text.
+    _setmode(_fileno(stdin), _O_BINARY);
     const std::vector<std::string> arguments = commandLineArguments();
+    // "-o -" writes a save to standard output: no CR may be added before its LF bytes.
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-o" && arguments[i + 1] == "-") {
+            _setmode(_fileno(stdout), _O_BINARY);
+        }
+    }
 #else
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 #endif
-    const int code = karben::cli::RunCommandLine(arguments, {std::cout, std::cerr}, KARBEN_VERSION);
+    const int code = karben::cli::RunCommandLine(arguments, {std::cout, std::cerr, {}, &std::cin}, KARBEN_VERSION);
     std::cout.flush();
     return code;
 }

@@ -1,18 +1,25 @@
 // RFC 6902 JSON Patch limited to test and replace: the others would add or
-// remove entries, and the shape of a save never changes.
+// remove entries, and the shape of a save never changes. The operations
+// apply in order to the dump a patch sees (the plain one, or with --raw the
+// raw one), and each test compares with the document as patched so far.
 
 #include "cli/Commands.h"
 #include "cli/Dump.h"
+#include "cli/JsonPointer.h"
 #include "cli/SaveFolder.h"
 #include "cli/WriteEdits.h"
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace karben::cli {
 
 namespace {
 
 struct Operation {
-    std::string op;
+    bool test = false; // else replace
     std::string path;
+    std::vector<std::string> tokens;
     Json value;
 };
 
@@ -26,10 +33,10 @@ Status refusedPatch(const std::string& name, const std::string& where, const std
     return Status::failure(name + " " + where + ": " + why, StatusKind::BadInput);
 }
 
-PatchRead readPatch(const std::string& file)
+PatchRead readPatch(const std::string& file, std::istream* in)
 {
     PatchRead result;
-    JsonRead read = ReadStrictJson(AbsolutePath(file), file);
+    JsonRead read = ReadJsonOperand(file, in);
     if (!read.status) {
         result.status = read.status;
         return result;
@@ -38,8 +45,9 @@ PatchRead readPatch(const std::string& file)
         result.status = refusedPatch(file, "/", "JSON Patch는 배열입니다 / a JSON Patch is an array");
         return result;
     }
+    result.operations.reserve(read.value.size());
     for (std::size_t i = 0; i < read.value.size(); ++i) {
-        const Json& entry = read.value[i];
+        Json& entry = read.value[i];
         // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
         std::string where = "/";
         where += std::to_string(i);
@@ -49,12 +57,17 @@ PatchRead readPatch(const std::string& file)
                 refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
             return result;
         }
-        Operation operation{entry["op"].get<std::string>(), entry["path"].get<std::string>(), nullptr};
-        if (operation.op != "test" && operation.op != "replace") {
+        const std::string op = entry["op"].get<std::string>();
+        std::string path = entry["path"].get<std::string>();
+        if (op == "add" || op == "remove" || op == "move" || op == "copy") {
             result.status = refusedPatch(file, where,
-                                         "\"" + operation.op + "\" " + operation.path +
+                                         "\"" + op + "\" " + path +
                                              ": test와 replace만 받습니다(세이브의 모양은 바뀌지 않습니다) / only test "
                                              "and replace are taken: the shape of a save never changes");
+            return result;
+        }
+        if (op != "test" && op != "replace") {
+            result.status = refusedPatch(file, where, "\"" + op + "\": 알 수 없는 op입니다 / unknown op");
             return result;
         }
         for (const auto& member : entry.items()) {
@@ -65,11 +78,16 @@ PatchRead readPatch(const std::string& file)
             }
         }
         if (!entry.contains("value")) {
-            result.status = refusedPatch(file, where, operation.path + ": value가 없습니다 / no value");
+            result.status = refusedPatch(file, where, path + ": value가 없습니다 / no value");
             return result;
         }
-        operation.value = entry["value"];
-        result.operations.push_back(std::move(operation));
+        PointerRead pointer = ReadPointer(path);
+        if (!pointer.error.empty()) {
+            result.status = refusedPatch(file, where, path + ": " + pointer.error);
+            return result;
+        }
+        result.operations.push_back(
+            {op == "test", std::move(path), std::move(pointer.tokens), std::move(entry["value"])});
     }
     return result;
 }
@@ -80,38 +98,69 @@ struct Checked {
     FileResult result;
 };
 
-Checked checkOne(const std::string& file, const std::vector<Operation>& operations)
+Checked checkOne(const std::string& file, const std::vector<Operation>& operations, bool raw, Io io)
 {
     Checked checked;
-    if (const Status loaded = LoadSave(file, checked.save); !loaded) {
+    if (const Status loaded = LoadSave(file, checked.save, io.in); !loaded) {
         checked.result = Failed(file, loaded);
         return checked;
     }
     ItemCatalogue catalogue;
-    const Status table = LoadCatalogueFor(checked.save, std::nullopt, catalogue);
-    const Json dump = DumpSave(checked.save, {true, table ? &catalogue : nullptr});
-    std::vector<FieldEdit> edits;
+    const bool table = !checked.save.path.empty() && LoadCatalogueFor(checked.save, std::nullopt, catalogue);
+    const LoadedSave& save = checked.save;
+    checked.edited = save.game;
+    const DumpSource document{save, checked.edited, {raw, table ? &catalogue : nullptr}};
     const auto refuse = [&](const std::string& path, const std::string& why) {
         checked.result = Failed(file,
-                                Status::failure(file + ": 저장하지 않았습니다 / nothing written: " + path + ": " + why,
+                                Status::failure(file + ": 저장하지 않았습니다 / nothing written: " +
+                                                    (path.empty() ? std::string("\"\"") : path) + ": " + why,
                                                 StatusKind::BadInput));
         return checked;
     };
+    // The fields replaced, each once, in the order first replaced.
+    std::vector<std::string> replaced;
+    std::unordered_set<std::string> seen;
     for (const Operation& operation : operations) {
-        if (operation.op == "test") {
-            const std::optional<Json> value = MemberAt(dump, operation.path);
-            if (!value || *value != operation.value) {
-                return refuse(operation.path, "test가 맞지 않습니다 / test failed");
+        const std::string& path = operation.path;
+        if (operation.test) {
+            const std::optional<Json> value = DumpValueAt(document, operation.tokens);
+            if (!value) {
+                return refuse(path, "dump에 그런 값이 없습니다 / no such member");
+            }
+            if (!SameJson(*value, operation.value)) {
+                const std::string now = ShortJson(value->dump(-1, ' ', false, Json::error_handler_t::replace));
+                return refuse(path,
+                              "test가 맞지 않습니다. 지금 값은 " + now + "입니다 / test failed: the value is " + now);
             }
             continue;
         }
+        if (!EditableValue(checked.edited, path)) {
+            // The edit rules name an index out of range; anything else that
+            // is there is read-only, and what is not there is no member.
+            const EditResult rule = ApplyFieldEdits(checked.edited, std::vector<FieldEdit>{{path, 0}});
+            if (rule.refusal == EditRefusal::IndexOutOfRange) {
+                checked.result = Failed(file, Status::failure(file + ": " + rule.message, StatusKind::BadInput));
+                return checked;
+            }
+            if (DumpValueAt(document, operation.tokens)) {
+                return refuse(path, "바꿀 수 있는 값이 아닙니다(읽기 전용) / not a field that can be set (read-only)");
+            }
+            return refuse(path, "dump에 그런 값이 없습니다 / no such member");
+        }
         const std::optional<std::int64_t> number = StrictInteger(operation.value);
         if (!number) {
-            return refuse(operation.path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
+            return refuse(path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
         }
-        edits.push_back({operation.path, *number});
+        const FieldEdit edit{path, *number};
+        if (const EditResult applied = ApplyFieldEdits(checked.edited, std::span(&edit, 1), &save.game); !applied) {
+            checked.result = Failed(file, Status::failure(file + ": " + applied.message, StatusKind::BadInput));
+            return checked;
+        }
+        if (seen.insert(path).second) {
+            replaced.push_back(path);
+        }
     }
-    checked.result = CheckEdits(checked.save, edits, checked.edited);
+    checked.result = ChangesOf(save, replaced, checked.edited);
     return checked;
 }
 
@@ -121,7 +170,7 @@ int RunPatch(const Arguments& arguments, Io io)
 {
     const std::vector<std::string> modes = {"--dry-run", "--in-place"};
     if (const std::string wrong =
-            CheckArguments(arguments, {"--patch", "--dry-run", "--in-place", "--all-or-nothing"}, 1, SIZE_MAX);
+            CheckArguments(arguments, {"--patch", "--dry-run", "--in-place", "--all-or-nothing", "--raw"}, 1, SIZE_MAX);
         !wrong.empty()) {
         return UsageError(io, wrong);
     }
@@ -132,15 +181,29 @@ int RunPatch(const Arguments& arguments, Io io)
     if (!patchFile) {
         return UsageError(io, "patch: --patch FILE이 없습니다 / --patch FILE is missing");
     }
-    const PatchRead patch = readPatch(*patchFile);
+    const long fromInput = std::count(arguments.operands.begin(), arguments.operands.end(), kStandardStream) +
+        (*patchFile == kStandardStream ? 1 : 0);
+    if (fromInput > 1) {
+        return UsageError(io,
+                          "patch: \"-\"(표준 입력)는 한 번만 쓸 수 있습니다 / \"-\" (standard input) can be "
+                          "given only once");
+    }
+    if (arguments.has("--in-place") &&
+        std::count(arguments.operands.begin(), arguments.operands.end(), kStandardStream) > 0) {
+        return UsageError(io,
+                          "patch: 표준 입력의 세이브는 제자리에 쓸 수 없습니다 / a save from standard input "
+                          "cannot be written in place");
+    }
+    const PatchRead patch = readPatch(*patchFile, io.in);
     if (!patch.status) {
         return FailOne(*patchFile, patch.status, arguments, io);
     }
+    const bool raw = arguments.has("--raw");
     const WriteMode mode = arguments.has("--in-place") ? WriteMode::InPlace : WriteMode::DryRun;
     Report report;
     if (!arguments.has("--all-or-nothing")) {
         for (const std::string& file : arguments.operands) {
-            Checked checked = checkOne(file, patch.operations);
+            Checked checked = checkOne(file, patch.operations, raw, io);
             report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io.beforeWrite));
         }
         return Finish(report, arguments, io);
@@ -149,7 +212,7 @@ int RunPatch(const Arguments& arguments, Io io)
     std::vector<Checked> all;
     bool anyRefused = false;
     for (const std::string& file : arguments.operands) {
-        all.push_back(checkOne(file, patch.operations));
+        all.push_back(checkOne(file, patch.operations, raw, io));
         anyRefused = anyRefused || all.back().result.code != kDone;
     }
     for (Checked& checked : all) {

@@ -24,6 +24,11 @@ enum class WriteMode {
 // they make. `edited` then holds the model to write.
 [[nodiscard]] FileResult CheckEdits(const LoadedSave& save, const std::vector<FieldEdit>& edits, SaveGame& edited);
 
+// The changes `edited` holds against the save as read, in the fields named
+// (each once).
+[[nodiscard]] FileResult ChangesOf(const LoadedSave& save, const std::vector<std::string>& pointers,
+                                   const SaveGame& edited);
+
 // Writes `edited` as `mode` says, then reads the file back and checks that
 // every change is there. `newFile` is the target of WriteMode::NewFile;
 // `beforeWrite`, when set, runs just before the write.

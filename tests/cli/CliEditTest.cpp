@@ -280,7 +280,11 @@ TEST_F(CliEditTest, GetPrintsOneValueALine)
 {
     const CliRun run = RunCli({"get", "a.sav", "/items/1/id", "/characters/0/name", "/characterCount"});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "200\nArin\n2\n");
+    // A text as a JSON string, so that a name holding a newline stays on its line.
+    EXPECT_EQ(run.out, "200\n\"Arin\"\n2\n");
+    const CliRun plain = RunCli({"get", "a.sav", "/characters/0/name", "/money", "--raw-output"});
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.out, "Arin\n" + std::to_string(GetInt32(SmallSave(), 97)) + "\n");
 }
 
 } // namespace

@@ -54,6 +54,45 @@ TEST(StrictJson, ANumberBeyondADoubleIsAnError)
     EXPECT_EQ(read.status.message.rfind("p.json:2:", 0), 0u) << read.status.message;
 }
 
+TEST(StrictJson, NothingButWhitespaceMayFollowTheValue)
+{
+    const struct {
+        std::string text;
+        const char* place; // of the refusal; null when taken
+    } cases[] = {
+        {"[1] \n\t\r", nullptr},
+        {"[1] x", "p.json:1:5"},
+        {"[1]\n[2]", "p.json:2:1"},
+        {std::string("[1]\0{{{garbage", 14), "p.json:1:4"},
+        {std::string("[\"a\0b\"]", 7), "p.json:1:4"},
+        {"{} {}", "p.json:1:4"},
+    };
+    for (const auto& c : cases) {
+        const JsonRead read = ParseStrictJson(c.text, "p.json");
+        if (c.place == nullptr) {
+            EXPECT_TRUE(read.status.ok) << read.status.message;
+            continue;
+        }
+        ASSERT_FALSE(read.status.ok) << c.text;
+        EXPECT_EQ(read.status.kind, StatusKind::BadInput);
+        EXPECT_EQ(read.status.message.rfind(c.place, 0), 0u) << read.status.message;
+    }
+}
+
+TEST(StrictJson, MemberOrderNeverCounts)
+{
+    const auto same = [](const char* a, const char* b) {
+        return SameJson(ParseStrictJson(a, "a").value, ParseStrictJson(b, "b").value);
+    };
+    EXPECT_TRUE(same(R"({"a":1,"b":{"c":[1,{"d":2,"e":3}]}})", R"({"b":{"c":[1,{"e":3,"d":2}]},"a":1})"));
+    EXPECT_TRUE(same("1", "1.0"));
+    EXPECT_FALSE(same("[1,2]", "[2,1]"));
+    EXPECT_FALSE(same(R"({"a":1})", R"({"a":1,"b":2})"));
+    EXPECT_FALSE(same(R"({"a":null})", R"({"b":null})"));
+    EXPECT_FALSE(same("\"1\"", "1"));
+    EXPECT_FALSE(same("[]", "{}"));
+}
+
 TEST(StrictJson, OnlyJsonIntegersAreIntegers)
 {
     const struct {

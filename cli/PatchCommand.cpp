@@ -10,7 +10,6 @@
 #include "cli/WriteEdits.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace karben::cli {
 
@@ -58,7 +57,7 @@ PatchRead readPatch(const std::string& file, std::istream* in)
             return result;
         }
         const std::string op = entry["op"].get<std::string>();
-        std::string path = entry["path"].get<std::string>();
+        std::string path = std::move(entry["path"].get_ref<std::string&>());
         if (op == "add" || op == "remove" || op == "move" || op == "copy") {
             result.status = refusedPatch(file, where,
                                          "\"" + op + "\" " + path +
@@ -86,8 +85,12 @@ PatchRead readPatch(const std::string& file, std::istream* in)
             result.status = refusedPatch(file, where, path + ": " + pointer.error);
             return result;
         }
-        result.operations.push_back(
-            {op == "test", std::move(path), std::move(pointer.tokens), std::move(entry["value"])});
+        // A replace names its field by the path alone; only a test walks the tokens.
+        const bool test = op == "test";
+        result.operations.push_back({test, std::move(path),
+                                     test ? std::move(pointer.tokens) : std::vector<std::string>{},
+                                     std::move(entry["value"])});
+        entry = nullptr; // the document goes as the operations come
     }
     return result;
 }
@@ -117,9 +120,6 @@ Checked checkOne(const std::string& file, const std::vector<Operation>& operatio
                                                 StatusKind::BadInput));
         return checked;
     };
-    // The fields replaced, each once, in the order first replaced.
-    std::vector<std::string> replaced;
-    std::unordered_set<std::string> seen;
     for (const Operation& operation : operations) {
         const std::string& path = operation.path;
         if (operation.test) {
@@ -142,7 +142,7 @@ Checked checkOne(const std::string& file, const std::vector<Operation>& operatio
                 checked.result = Failed(file, Status::failure(file + ": " + rule.message, StatusKind::BadInput));
                 return checked;
             }
-            if (DumpValueAt(document, operation.tokens)) {
+            if (DumpValueAt(document, ReadPointer(path).tokens)) {
                 return refuse(path, "바꿀 수 있는 값이 아닙니다(읽기 전용) / not a field that can be set (read-only)");
             }
             return refuse(path, "dump에 그런 값이 없습니다 / no such member");
@@ -156,11 +156,8 @@ Checked checkOne(const std::string& file, const std::vector<Operation>& operatio
             checked.result = Failed(file, Status::failure(file + ": " + applied.message, StatusKind::BadInput));
             return checked;
         }
-        if (seen.insert(path).second) {
-            replaced.push_back(path);
-        }
     }
-    checked.result = ChangesOf(save, replaced, checked.edited);
+    checked.result = ChangesOf(save, checked.edited);
     return checked;
 }
 

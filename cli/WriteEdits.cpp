@@ -94,6 +94,30 @@ FileResult ChangesOf(const LoadedSave& save, const std::vector<std::string>& poi
     return result;
 }
 
+FileResult ChangesOf(const LoadedSave& save, const SaveGame& edited)
+{
+    FileResult result;
+    result.file = save.name;
+    const SaveGame& read = save.game;
+    const auto compare = [&](auto pointer, std::int32_t before, std::int32_t after) {
+        if (before != after) {
+            result.changes.push_back({pointer(), before, after});
+        }
+    };
+    compare(MoneyPointer, read.Header.Money, edited.Header.Money);
+    for (std::size_t row = 0; row < read.Items.size() && row < edited.Items.size(); ++row) {
+        compare([row] { return ItemIdPointer(row); }, read.Items[row].ItemId, edited.Items[row].ItemId);
+        compare([row] { return ItemAmountPointer(row); }, read.Items[row].Amount, edited.Items[row].Amount);
+    }
+    for (std::size_t c = 0; c < read.Characters.size() && c < edited.Characters.size(); ++c) {
+        for (std::size_t v = 0; v < kEditableValueCount; ++v) {
+            compare([c, v] { return CharacterValuePointer(c, v); }, read.Characters[c].Stats.Values[v],
+                    edited.Characters[c].Stats.Values[v]);
+        }
+    }
+    return result;
+}
+
 FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode,
                        const std::function<void()>& beforeWrite, const std::string& newFile)
 {

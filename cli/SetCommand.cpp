@@ -103,6 +103,11 @@ int RunSet(const Arguments& arguments, Io io)
     if (const Status loaded = LoadSave(file, save, io.in); !loaded) {
         return FailOne(file, loaded, arguments, io);
     }
+    if (!toOutput && !arguments.value("-o")) {
+        // In place the write step compares with the file itself: the read
+        // bytes are not kept beside the model and its edited copy.
+        std::vector<std::uint8_t>().swap(save.bytes);
+    }
     SaveGame edited;
     FileResult checked = CheckEdits(save, edits, edited);
     if (toOutput) {

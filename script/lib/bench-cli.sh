@@ -51,17 +51,20 @@ json.dump(dump, open(sys.argv[3], 'w'), separators=(',', ':'))
 PY
 }
 
-# measure RUNS COMMAND...: "SECONDS PEAK_KIB" of the median run.
+# measure RUNS COMMAND...: "SECONDS PEAK_KIB" of the median run (the clock
+# of the shell: time(1) gives only hundredths).
 measure() {
-    local runs=$1 i
+    local runs=$1 i start end
     shift
     for ((i = 0; i < runs; i++)); do
-        /usr/bin/time -o time.txt -f "%e %M" "$@" >/dev/null 2>err.txt || {
+        start=$EPOCHREALTIME
+        /usr/bin/time -o time.txt -f "%M" "$@" >/dev/null 2>err.txt || {
             echo "failed: $* ($(head -c 300 err.txt))" >&2
             echo "nan nan"
-            return
+            continue
         }
-        cat time.txt
+        end=$EPOCHREALTIME
+        echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }') $(tail -n 1 time.txt)"
     done | sort -n | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'
 }
 
@@ -102,7 +105,9 @@ for size in 10000 100000 1000000 64MB; do
     dump=$(measure "$runs" "$program" dump save.sav)
     row "dump/$size" "$dump" "$jq_floor" "jq -c"
     row "get_money/$size" "$(measure "$runs" "$program" get save.sav /money)" "$read_floor" ""
-    set=$(measure "$runs" "$program" set save.sav "/money=$RANDOM" --in-place)
+    # On a copy: the others compare with the save as dumped.
+    cp save.sav set.sav
+    set=$(measure "$runs" "$program" set set.sav "/money=$RANDOM" --in-place)
     row "set_in_place/$size" "$set" "$set_floor" "$([ "$size" = 64MB ] && echo '<= 4')"
     row "set_vs_4_bytes/$size" "$set" "$write_floor" ""
     patch=$(measure "$runs" "$program" patch save.sav --patch patch.json --dry-run)

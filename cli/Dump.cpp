@@ -263,15 +263,15 @@ Json DumpSave(const LoadedSave& save, const DumpOptions& options)
     return DumpSave(DumpSource{save, save.game, options});
 }
 
-Json DumpSave(const DumpSource& source)
+Json DumpSave(const DumpSource& source, bool withItems)
 {
     Json json;
     for (const char* name : kHeadMembers) {
         json[name] = *headMember(source, name);
     }
     Json items = Json::array();
-    for (const ItemEntry& item : source.game.Items) {
-        items.push_back(itemJson(item, source.options));
+    for (std::size_t i = 0; withItems && i < source.game.Items.size(); ++i) {
+        items.push_back(itemJson(source.game.Items[i], source.options));
     }
     json["items"] = std::move(items);
     Json characters = Json::array();

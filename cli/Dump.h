@@ -33,7 +33,8 @@ struct DumpSource {
 
 // The whole dump as one document (for small saves and tests).
 [[nodiscard]] Json DumpSave(const LoadedSave& save, const DumpOptions& options);
-[[nodiscard]] Json DumpSave(const DumpSource& source);
+// Without `items`, its "items" is an empty array.
+[[nodiscard]] Json DumpSave(const DumpSource& source, bool items = true);
 
 // The same text as DumpSave(...) printed with an indent of 2 (or none when
 // `compact`), written as it is made.

@@ -32,65 +32,66 @@ Status refusedPatch(const std::string& name, const std::string& where, const std
     return Status::failure(name + " " + where + ": " + why, StatusKind::BadInput);
 }
 
+// One operation of the patch, or why it is refused.
+Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::vector<Operation>& operations)
+{
+    // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
+    std::string where = "/";
+    where += std::to_string(i);
+    if (!entry.is_object() || !entry.contains("op") || !entry["op"].is_string() || !entry.contains("path") ||
+        !entry["path"].is_string()) {
+        return refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
+    }
+    const std::string op = entry["op"].get<std::string>();
+    std::string path = std::move(entry["path"].get_ref<std::string&>());
+    if (op == "add" || op == "remove" || op == "move" || op == "copy") {
+        return refusedPatch(file, where,
+                            "\"" + op + "\" " + path +
+                                ": test와 replace만 받습니다(세이브의 모양은 바뀌지 않습니다) / only test "
+                                "and replace are taken: the shape of a save never changes");
+    }
+    if (op != "test" && op != "replace") {
+        return refusedPatch(file, where, "\"" + op + "\": 알 수 없는 op입니다 / unknown op");
+    }
+    for (const auto& member : entry.items()) {
+        if (member.key() != "op" && member.key() != "path" && member.key() != "value") {
+            return refusedPatch(file, where, "알 수 없는 멤버입니다 / unknown member \"" + member.key() + "\"");
+        }
+    }
+    if (!entry.contains("value")) {
+        return refusedPatch(file, where, path + ": value가 없습니다 / no value");
+    }
+    PointerRead pointer = ReadPointer(path);
+    if (!pointer.error.empty()) {
+        return refusedPatch(file, where, path + ": " + pointer.error);
+    }
+    // A replace names its field by the path alone; only a test walks the tokens.
+    const bool test = op == "test";
+    operations.push_back({test, std::move(path), test ? std::move(pointer.tokens) : std::vector<std::string>{},
+                          std::move(entry["value"])});
+    return Status::success();
+}
+
 PatchRead readPatch(const std::string& file, std::istream* in)
 {
     PatchRead result;
-    JsonRead read = ReadJsonOperand(file, in);
+    // Each operation is taken as it is read: the patch is never held whole.
+    Status refused;
+    const StreamedArray operations{"", [&](std::size_t i, Json&& entry) {
+                                       if (refused) {
+                                           refused = takeOperation(file, i, entry, result.operations);
+                                       }
+                                   }};
+    const JsonRead read = ReadJsonOperand(file, in, &operations);
     if (!read.status) {
         result.status = read.status;
-        return result;
-    }
-    if (!read.value.is_array()) {
+    } else if (!read.value.is_array()) {
         result.status = refusedPatch(file, "/", "JSON Patch는 배열입니다 / a JSON Patch is an array");
-        return result;
+    } else {
+        result.status = refused;
     }
-    result.operations.reserve(read.value.size());
-    for (std::size_t i = 0; i < read.value.size(); ++i) {
-        Json& entry = read.value[i];
-        // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
-        std::string where = "/";
-        where += std::to_string(i);
-        if (!entry.is_object() || !entry.contains("op") || !entry["op"].is_string() || !entry.contains("path") ||
-            !entry["path"].is_string()) {
-            result.status =
-                refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
-            return result;
-        }
-        const std::string op = entry["op"].get<std::string>();
-        std::string path = std::move(entry["path"].get_ref<std::string&>());
-        if (op == "add" || op == "remove" || op == "move" || op == "copy") {
-            result.status = refusedPatch(file, where,
-                                         "\"" + op + "\" " + path +
-                                             ": test와 replace만 받습니다(세이브의 모양은 바뀌지 않습니다) / only test "
-                                             "and replace are taken: the shape of a save never changes");
-            return result;
-        }
-        if (op != "test" && op != "replace") {
-            result.status = refusedPatch(file, where, "\"" + op + "\": 알 수 없는 op입니다 / unknown op");
-            return result;
-        }
-        for (const auto& member : entry.items()) {
-            if (member.key() != "op" && member.key() != "path" && member.key() != "value") {
-                result.status =
-                    refusedPatch(file, where, "알 수 없는 멤버입니다 / unknown member \"" + member.key() + "\"");
-                return result;
-            }
-        }
-        if (!entry.contains("value")) {
-            result.status = refusedPatch(file, where, path + ": value가 없습니다 / no value");
-            return result;
-        }
-        PointerRead pointer = ReadPointer(path);
-        if (!pointer.error.empty()) {
-            result.status = refusedPatch(file, where, path + ": " + pointer.error);
-            return result;
-        }
-        // A replace names its field by the path alone; only a test walks the tokens.
-        const bool test = op == "test";
-        result.operations.push_back({test, std::move(path),
-                                     test ? std::move(pointer.tokens) : std::vector<std::string>{},
-                                     std::move(entry["value"])});
-        entry = nullptr; // the document goes as the operations come
+    if (!result.status) {
+        result.operations.clear();
     }
     return result;
 }

@@ -98,15 +98,16 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    explicit StrictBuilder(const std::size_t& reached) : m_reached(reached) {}
+    StrictBuilder(const std::size_t& reached, const StreamedArray* streamed) : m_reached(reached), m_streamed(streamed)
+    {}
 
-    bool null() { return put(Json(nullptr)); }
-    bool boolean(bool value) { return put(Json(value)); }
-    bool number_integer(number_integer_t value) { return put(Json(value)); }
-    bool number_unsigned(number_unsigned_t value) { return put(Json(value)); }
-    bool number_float(number_float_t value, const string_t&) { return put(Json(value)); }
-    bool string(string_t& value) { return put(Json(std::move(value))); }
-    bool binary(binary_t& value) { return put(Json::binary(std::move(value))); }
+    bool null() { return take(Json(nullptr)); }
+    bool boolean(bool value) { return take(Json(value)); }
+    bool number_integer(number_integer_t value) { return take(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return take(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return take(Json(value)); }
+    bool string(string_t& value) { return take(Json(std::move(value))); }
+    bool binary(binary_t& value) { return take(Json::binary(std::move(value))); }
     bool start_object(std::size_t)
     {
         m_keys.emplace_back();
@@ -125,13 +126,13 @@ public:
     bool end_object()
     {
         m_keys.pop_back();
-        m_open.pop_back();
+        close();
         return true;
     }
     bool start_array(std::size_t) { return open(Json::array()); }
     bool end_array()
     {
-        m_open.pop_back();
+        close();
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error)
@@ -148,7 +149,13 @@ public:
     std::string errorText;
 
 private:
-    // Where a new value goes; a pointer into its parent stays valid, since
+    // A scalar: kept, or handed over as an element of the streamed array.
+    bool take(Json value)
+    {
+        (void)put(std::move(value));
+        return true;
+    }
+    // Where a new value goes (nothing for a scalar handed over); a pointer into its parent stays valid, since
     // nothing is added to the parent while the value is open.
     Json* put(Json value)
     {
@@ -158,6 +165,10 @@ private:
         }
         Json& parent = *m_open.back();
         if (parent.is_array()) {
+            if (streaming() && !value.is_structured()) {
+                m_streamed->element(m_index++, std::move(value));
+                return nullptr;
+            }
             parent.get_ref<Json::array_t&>().push_back(std::move(value));
             return &parent.get_ref<Json::array_t&>().back();
         }
@@ -168,11 +179,35 @@ private:
     }
     bool open(Json container)
     {
+        const bool streamed = m_streamed != nullptr && !m_streamAt && container.is_array() &&
+            (m_streamed->key.empty() ? m_open.empty()
+                                     : m_open.size() == 1 && m_open[0]->is_object() && m_key == m_streamed->key);
         m_open.push_back(put(std::move(container)));
+        if (streamed) {
+            m_streamAt = m_open.size() - 1;
+        }
         return true;
+    }
+    // Whether the innermost open container is the streamed array.
+    [[nodiscard]] bool streaming() const { return m_streamAt && *m_streamAt + 1 == m_open.size(); }
+    void close()
+    {
+        m_open.pop_back();
+        if (m_streamAt && m_open.size() == *m_streamAt) {
+            m_streamAt.reset(); // the streamed array itself
+        } else if (streaming()) {
+            // An element of the streamed array is complete: handed over, not kept.
+            auto& elements = m_open.back()->get_ref<Json::array_t&>();
+            Json element = std::move(elements.back());
+            elements.pop_back();
+            m_streamed->element(m_index++, std::move(element));
+        }
     }
 
     const std::size_t& m_reached;
+    const StreamedArray* m_streamed;
+    std::optional<std::size_t> m_streamAt; // its place in m_open while it is open
+    std::size_t m_index = 0;
     std::vector<Json*> m_open;
     std::vector<std::unordered_set<std::string>> m_keys; // of each open object
     std::string m_key;
@@ -199,7 +234,7 @@ Status notJson(const std::string& shownName, std::string_view text, std::size_t 
 
 } // namespace
 
-JsonRead ParseStrictJson(std::string_view text, const std::string& shownName)
+JsonRead ParseStrictJson(std::string_view text, const std::string& shownName, const StreamedArray* streamed)
 {
     JsonRead result;
     // The parser takes a NUL byte for the end of the text; JSON has none
@@ -210,7 +245,7 @@ JsonRead ParseStrictJson(std::string_view text, const std::string& shownName)
         return result;
     }
     std::size_t reached = 0;
-    StrictBuilder builder(reached);
+    StrictBuilder builder(reached, streamed);
     const CountingIterator first(text.data(), text.data(), &reached);
     const CountingIterator last(text.data() + text.size(), text.data(), nullptr);
     // Strict: anything but whitespace after the value is refused.
@@ -233,7 +268,7 @@ JsonRead ParseStrictJson(std::string_view text, const std::string& shownName)
     return result;
 }
 
-JsonRead ReadStrictJson(const std::string& path, const std::string& shownName)
+JsonRead ReadStrictJson(const std::string& path, const std::string& shownName, const StreamedArray* streamed)
 {
     ReadResult read = ReadFilePrefix(path, kMaxJsonSize + 1);
     if (!read.status) {
@@ -245,13 +280,13 @@ JsonRead ReadStrictJson(const std::string& path, const std::string& shownName)
             {}};
     }
     const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-    return ParseStrictJson(text, shownName);
+    return ParseStrictJson(text, shownName, streamed);
 }
 
-JsonRead ReadJsonOperand(const std::string& operand, std::istream* in)
+JsonRead ReadJsonOperand(const std::string& operand, std::istream* in, const StreamedArray* streamed)
 {
     if (operand != kStandardStream) {
-        return ReadStrictJson(AbsolutePath(operand), operand);
+        return ReadStrictJson(AbsolutePath(operand), operand, streamed);
     }
     std::vector<std::uint8_t> bytes;
     if (const Status read = ReadStream(in, kMaxJsonSize, bytes); !read) {
@@ -260,7 +295,8 @@ JsonRead ReadJsonOperand(const std::string& operand, std::istream* in)
     if (bytes.size() > kMaxJsonSize) {
         return {Status::failure("-: JSON이 너무 큽니다 / the JSON text is too large", StatusKind::BadInput), {}};
     }
-    return ParseStrictJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), operand);
+    return ParseStrictJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), operand,
+                           streamed);
 }
 
 std::optional<std::int64_t> StrictInteger(const Json& value)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 namespace karben::test {
@@ -103,6 +104,51 @@ TEST_F(CliStreamTest, DashOWritesTheEditedSaveToStandardOutput)
     const CliRun refused = RunCli({"set", "a.sav", "/money=1.5", "-o", "-"});
     EXPECT_EQ(refused.code, 3);
     EXPECT_TRUE(refused.out.empty());
+}
+
+TEST_F(CliStreamTest, AnEditedDumpKeepsItsItemsLengthAndOrderOfMembersFree)
+{
+    const Json dump = Json::parse(RunCli({"dump", "a.sav"}).out);
+    const struct {
+        const char* label;
+        std::function<void(Json&)> edit;
+        int code;
+        const char* named;
+    } cases[] = {
+        {"an item more", [](Json& d) { d["items"].push_back(d["items"][0]); }, 3, "/items"},
+        {"an item less", [](Json& d) { d["items"].erase(1); }, 3, "/items"},
+        {"items not an array", [](Json& d) { d["items"] = 5; }, 3, "/items"},
+        {"an item not an object", [](Json& d) { d["items"][1] = 5; }, 3, "/items/1"},
+        {"an item's member unknown", [](Json& d) { d["items"][1]["x"] = 1; }, 3, "/items/1/x"},
+        {"members in another order, one amount changed",
+         [](Json& d) {
+             d["items"][1] = Json{{"name", nullptr}, {"amount", 77}, {"id", d["items"][1]["id"]}};
+             Json reordered;
+             reordered["items"] = d["items"];
+             for (const auto& member : d.items()) {
+                 if (member.key() != "items") {
+                     reordered[member.key()] = member.value();
+                 }
+             }
+             d = reordered;
+         },
+         0, "/items/1/amount"},
+    };
+    for (const auto& c : cases) {
+        WriteAll(file(), SmallSave());
+        Json edited = dump;
+        c.edit(edited);
+        const std::string text = edited.dump(1);
+        const FileState before = AgeAndRead(file());
+        const CliRun run = RunCliWithInput({"apply", "-", "--to", "a.sav", "--in-place"}, text);
+        EXPECT_EQ(run.code, c.code) << c.label << ": " << run.err;
+        EXPECT_NE((c.code == 0 ? run.out : run.err).find(c.named), std::string::npos) << c.label << run.err;
+        if (c.code != 0) {
+            EXPECT_EQ(ReadState(file()), before) << c.label;
+        } else {
+            EXPECT_EQ(GetInt32(ReadAll(file()), 405 + 8 + 4), 77) << c.label;
+        }
+    }
 }
 
 TEST_F(CliStreamTest, TheSchemaSaysWhatJsonSchemaCannot)

@@ -93,6 +93,35 @@ TEST(StrictJson, MemberOrderNeverCounts)
     EXPECT_FALSE(same("[]", "{}"));
 }
 
+TEST(StrictJson, AStreamedArrayHandsOverEachElementOnce)
+{
+    for (const char* key : {"", "items"}) {
+        std::vector<std::pair<std::size_t, Json>> elements;
+        const StreamedArray streamed{key, [&](std::size_t i, Json&& element) { elements.emplace_back(i, element); }};
+        const std::string array = R"([1,{"a":[2,3]},[4],"x"])";
+        const std::string text = std::string(key).empty() ? array : R"({"n":1,"items":)" + array + R"(,"m":[5]})";
+        const JsonRead read = ParseStrictJson(text, "s.json", &streamed);
+        ASSERT_TRUE(read.status.ok) << read.status.message;
+        ASSERT_EQ(elements.size(), 4u) << key;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            EXPECT_EQ(elements[i].first, i);
+        }
+        EXPECT_EQ(elements[1].second, Json::parse(R"({"a":[2,3]})"));
+        EXPECT_EQ(elements[3].second, "x");
+        if (std::string(key).empty()) {
+            EXPECT_EQ(read.value, Json::array());
+        } else {
+            // Only the named member streams; the rest is kept.
+            EXPECT_EQ(read.value, Json::parse(R"({"n":1,"items":[],"m":[5]})"));
+        }
+    }
+    // A duplicate inside a streamed element is refused where it is.
+    const StreamedArray any{"", [](std::size_t, Json&&) {}};
+    const JsonRead duplicate = ParseStrictJson("[{\"a\":1},\n{\"b\":1,\"b\":2}]", "s.json", &any);
+    ASSERT_FALSE(duplicate.status.ok);
+    EXPECT_EQ(duplicate.status.message.rfind("s.json:2:8", 0), 0u) << duplicate.status.message;
+}
+
 TEST(StrictJson, OnlyJsonIntegersAreIntegers)
 {
     const struct {

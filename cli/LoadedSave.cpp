@@ -4,6 +4,7 @@
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "fileio/GamePath.h"
+#include "savedata/SaveFile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -133,6 +134,24 @@ Status LoadSave(const std::string& argument, LoadedSave& save, std::istream* in)
     save.path = AbsolutePath(argument);
     save.sha256.clear();
     return withEnglish(loadFrom(argument, save, in), argument, save.path);
+}
+
+Status LoadSaveModel(const std::string& argument, LoadedSave& save, std::istream* in)
+{
+    if (argument == kStandardStream) {
+        return LoadSave(argument, save, in);
+    }
+    save.name = argument;
+    save.path = AbsolutePath(argument);
+    save.sha256.clear();
+    save.bytes.clear();
+    std::int32_t previousItemCount = 0;
+    const ReadStepResult read = ReadSaveStep(save.path, save.game, previousItemCount);
+    if (!read) {
+        return withEnglish(read, argument, save.path);
+    }
+    save.layoutSize = LayoutSize(save.game);
+    return Status::success();
 }
 
 const std::string& Sha256Of(const LoadedSave& save)

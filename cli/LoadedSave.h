@@ -33,6 +33,11 @@ struct LoadedSave {
 // "-" cannot be read.
 [[nodiscard]] Status LoadSave(const std::string& argument, LoadedSave& save, std::istream* in = nullptr);
 
+// The model alone, parsed as the file is read (the window's read step):
+// `bytes` stays empty, for a command that needs neither the digest nor the
+// bytes after the layout. "-" is read whole, as by LoadSave.
+[[nodiscard]] Status LoadSaveModel(const std::string& argument, LoadedSave& save, std::istream* in = nullptr);
+
 // The whole of `in`, at most `limit` bytes (one more tells that it is
 // longer).
 [[nodiscard]] Status ReadStream(std::istream* in, std::size_t limit, std::vector<std::uint8_t>& bytes);

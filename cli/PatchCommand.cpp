@@ -179,7 +179,7 @@ int RunPatch(const Arguments& arguments, Io io)
     if (!patchFile) {
         return UsageError(io, "patch: --patch FILE이 없습니다 / --patch FILE is missing");
     }
-    const long fromInput = std::count(arguments.operands.begin(), arguments.operands.end(), kStandardStream) +
+    const std::ptrdiff_t fromInput = std::count(arguments.operands.begin(), arguments.operands.end(), kStandardStream) +
         (*patchFile == kStandardStream ? 1 : 0);
     if (fromInput > 1) {
         return UsageError(io,

@@ -100,13 +100,11 @@ int RunSet(const Arguments& arguments, Io io)
         edits.push_back({pointer, *value});
     }
     LoadedSave save;
-    if (const Status loaded = LoadSave(file, save, io.in); !loaded) {
+    // In place (or dry) the write step compares with the file itself: the
+    // model is read without the file's bytes beside it. -o needs them.
+    const bool keepBytes = arguments.value("-o").has_value();
+    if (const Status loaded = keepBytes ? LoadSave(file, save, io.in) : LoadSaveModel(file, save, io.in); !loaded) {
         return FailOne(file, loaded, arguments, io);
-    }
-    if (!toOutput && !arguments.value("-o")) {
-        // In place the write step compares with the file itself: the read
-        // bytes are not kept beside the model and its edited copy.
-        std::vector<std::uint8_t>().swap(save.bytes);
     }
     SaveGame edited;
     FileResult checked = CheckEdits(save, edits, edited);

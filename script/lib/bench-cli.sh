@@ -58,7 +58,9 @@ measure() {
     shift
     for ((i = 0; i < runs; i++)); do
         start=$EPOCHREALTIME
-        /usr/bin/time -o time.txt -f "%M" "$@" >/dev/null 2>err.txt || {
+        # KARBEN_BENCH_CLI_TIMEOUT (seconds) stops a run that takes too long.
+        /usr/bin/time -o time.txt -f "%M" ${KARBEN_BENCH_CLI_TIMEOUT:+timeout "$KARBEN_BENCH_CLI_TIMEOUT"} "$@" \
+            >/dev/null 2>err.txt || {
             echo "failed: $* ($(head -c 300 err.txt))" >&2
             echo "nan nan"
             continue

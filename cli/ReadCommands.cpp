@@ -32,9 +32,10 @@ std::string standardInputOnce(const Arguments& arguments)
 // given and unreadable) or of the save's folder; false and `code` set when
 // the save cannot be had.
 bool loadFirst(const Arguments& arguments, Io io, LoadedSave& save, ItemCatalogue& catalogue, bool& haveTable,
-               int& code)
+               int& code, bool modelOnly = false)
 {
-    if (const Status loaded = LoadSave(arguments.operands[0], save, io.in); !loaded) {
+    const std::string& file = arguments.operands[0];
+    if (const Status loaded = modelOnly ? LoadSaveModel(file, save, io.in) : LoadSave(file, save, io.in); !loaded) {
         code = FailOne(save.name, loaded, arguments, io);
         return false;
     }
@@ -131,11 +132,16 @@ int RunGet(const Arguments& arguments, Io io)
         }
         pointers.push_back(std::move(read.tokens));
     }
+    // Only the digest, the size and the raw bytes need the file's bytes
+    // beside the model.
+    const bool modelOnly = std::none_of(pointers.begin(), pointers.end(), [](const std::vector<std::string>& tokens) {
+        return tokens.empty() || tokens[0] == "sha256" || tokens[0] == "size" || tokens[0] == "raw";
+    });
     LoadedSave save;
     ItemCatalogue catalogue;
     bool haveTable = false;
     int code = kDone;
-    if (!loadFirst(arguments, io, save, catalogue, haveTable, code)) {
+    if (!loadFirst(arguments, io, save, catalogue, haveTable, code, modelOnly)) {
         return code;
     }
     const DumpSource source{save, save.game, {true, haveTable ? &catalogue : nullptr}};

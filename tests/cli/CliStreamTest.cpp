@@ -51,6 +51,12 @@ TEST_F(CliStreamTest, TheWrittenDumpIsTheDocumentPrinted)
     }
     const CliRun compact = RunCli({"dump", "a.sav", "--compact"});
     EXPECT_EQ(compact.out.find('\n'), compact.out.size() - 1);
+    // get reads the model alone unless a member needs the file's bytes: each as the dump has it.
+    const Json whole = Json::parse(RunCli({"dump", "a.sav", "--raw"}).out);
+    for (const char* pointer :
+         {"/size", "/layoutSize", "/sha256", "/raw/trailing", "/money", "/characters/0/raw/name"}) {
+        EXPECT_EQ(RunCli({"get", "a.sav", pointer}).out, whole[Json::json_pointer(pointer)].dump() + "\n") << pointer;
+    }
     const CliRun name = RunCli({"get", "a.sav", "/characters/1/name"});
     EXPECT_EQ(name.out, "\"B\\n\\\"\\u001b\\\\o\"\n");
 }

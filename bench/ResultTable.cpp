@@ -221,13 +221,22 @@ std::vector<Row> rows()
                      Kind::Time,
                      {}});
     for (const std::size_t k : {kOneRow, kHundredRows}) {
+        // Against the same controls holding the same texts: what is left is
+        // the load's own work, not Qt laying out its texts.
+        table.push_back({"LoadSaveFile, " + itemsText(k) + ", 5 characters",
+                         {WindowName("LoadSaveFile", k)},
+                         "create and show the same visible controls holding the load's texts (every row in view, "
+                         "in a holder as tall as the load makes it; panels, money, buttons)",
+                         {WindowName("create_controls_texts", k)},
+                         Kind::Time,
+                         1.1});
         table.push_back({"LoadSaveFile, " + itemsText(k) + ", 5 characters",
                          {WindowName("LoadSaveFile", k)},
                          "create and show the same visible controls, empty (every row in view, in a holder as "
                          "tall as the load makes it; panels, money, buttons)",
                          {WindowName("create_controls", k)},
                          Kind::Time,
-                         1.1});
+                         {}});
     }
     table.push_back({"peak memory (VmHWM), " + itemsText(kMillionRows) + " loaded (process)",
                      {ProcessOpenName(kMillionRows)},

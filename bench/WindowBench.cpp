@@ -148,6 +148,9 @@ void loadSaveFile(benchmark::State& state, std::size_t slotIndex)
 struct ShownRows {
     int rows = 0;
     QRect holder;
+    // Every text the load leaves in a box, caption or list that is shown,
+    // by control name (a list by its current entry).
+    std::map<QString, QString> texts;
 };
 
 ShownRows shownRows(std::size_t slotIndex)
@@ -166,6 +169,21 @@ ShownRows shownRows(std::size_t slotIndex)
         shown.rows += list->isVisibleTo(editor.get()) ? 1 : 0;
     }
     shown.holder = holder->geometry();
+    for (const QLineEdit* box : editor->findChildren<QLineEdit*>()) {
+        if (box->isVisibleTo(editor.get()) && !box->text().isEmpty() && !box->objectName().isEmpty()) {
+            shown.texts[box->objectName()] = box->text();
+        }
+    }
+    for (const QLabel* caption : editor->findChildren<QLabel*>()) {
+        if (caption->isVisibleTo(editor.get()) && !caption->text().isEmpty() && !caption->objectName().isEmpty()) {
+            shown.texts[caption->objectName()] = caption->text();
+        }
+    }
+    for (const QComboBox* list : editor->findChildren<QComboBox*>()) {
+        if (list->isVisibleTo(editor.get()) && !list->currentText().isEmpty() && !list->objectName().isEmpty()) {
+            shown.texts[list->objectName()] = list->currentText();
+        }
+    }
     return counted[slotIndex] = shown;
 }
 
@@ -174,9 +192,28 @@ ShownRows shownRows(std::size_t slotIndex)
 // box, list, caption and quantity box for each visible row after the first,
 // in that holder at the same places; then the panels, money and buttons. No
 // text, no list entries, no selection, no tab order, no connections.
-void createControls(benchmark::State& state, std::size_t slotIndex)
+// With `texts`, every control then holds the text the load leaves in it
+// (a list its current entry as its one entry), so that Qt lays out the same
+// texts as after a load.
+void createControlsAs(benchmark::State& state, std::size_t slotIndex, bool texts)
 {
     const ShownRows loaded = shownRows(slotIndex);
+    const auto textOf = [&](const QString& name) {
+        const auto found = loaded.texts.find(name);
+        return found == loaded.texts.end() ? QString() : found->second;
+    };
+    const auto give = [&](QWidget* widget, const QString& text) {
+        if (!texts || text.isEmpty()) {
+            return;
+        }
+        if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+            box->setText(text);
+        } else if (auto* caption = qobject_cast<QLabel*>(widget)) {
+            caption->setText(text);
+        } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+            list->addItem(text);
+        }
+    };
     for (auto _ : state) {
         std::unique_ptr<KarbenEditor> editor = startEditor();
         QWidget* const holder = control<QWidget>(*editor, QStringLiteral("picItem"));
@@ -193,6 +230,13 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
         for (const char* name : {"Label1(50)", "Text1", "Frame2", "Command1", "Command2"}) {
             shown.push_back(control<QWidget>(*editor, QString::fromLatin1(name)));
         }
+        // Found before the clock starts: the rows the loop makes are not there yet.
+        std::vector<std::pair<QWidget*, QString>> existing;
+        for (const auto& [name, text] : loaded.texts) {
+            if (auto* widget = editor->findChild<QWidget*>(name)) {
+                existing.emplace_back(widget, text);
+            }
+        }
 
         MeasuredPartBegins();
         const Clock::time_point start = Clock::now();
@@ -202,10 +246,18 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
             QWidget* const row[] = {new QLineEdit(holder), new QComboBox(holder), new QLabel(holder),
                                     new QLineEdit(holder)};
             const QRect places[] = {name0, list0, caption0, amount0};
+            const QString names[] = {QStringLiteral("txtItemName(%1)"), QStringLiteral("cboItem(%1)"),
+                                     QStringLiteral("lblItem(%1)"), QStringLiteral("txtItemAmount(%1)")};
             for (int k = 0; k < 4; ++k) {
                 row[k]->setGeometry(places[k].translated(0, dy));
+                give(row[k], textOf(names[k].arg(index)));
                 row[k]->show();
             }
+        }
+        // The controls that exist from the start (row 0, the panels' boxes,
+        // the money) get the load's texts too.
+        for (const auto& [widget, text] : existing) {
+            give(widget, text);
         }
         for (QWidget* widget : shown) {
             widget->show();
@@ -214,6 +266,16 @@ void createControls(benchmark::State& state, std::size_t slotIndex)
         state.SetIterationTime(secondsSince(start));
         MeasuredPartEnds();
     }
+}
+
+void createControls(benchmark::State& state, std::size_t slotIndex)
+{
+    createControlsAs(state, slotIndex, false);
+}
+
+void createControlsWithTexts(benchmark::State& state, std::size_t slotIndex)
+{
+    createControlsAs(state, slotIndex, true);
 }
 
 // A track click, as the user scrolls by a page, and the paint it brings:
@@ -451,6 +513,7 @@ void RegisterWindowBenchmarks()
     // first paint of thousands of siblings, which grows with their square.
     for (const std::size_t k : {kOneRow, kHundredRows}) {
         registerStartingAfresh("create_controls", createControls, k);
+        registerStartingAfresh("create_controls_texts", createControlsWithTexts, k);
     }
     for (const std::size_t k : {kHundredRows, kMillionRows}) {
         // Many short repetitions: a few milliseconds each, on a busy machine.

@@ -6,7 +6,6 @@
 #include "cli/WriteEdits.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace karben::cli {
 
@@ -29,18 +28,18 @@ struct Walk {
     // line, and item names, which come from whichever table the dump used.
     static bool informational(const std::string& pointer)
     {
+        constexpr std::string_view kItems = "/items/";
+        constexpr std::string_view kName = "/name";
         if (pointer == "/file") {
             return true;
         }
-        // "/items/N/name", N one or more digits.
-        constexpr std::string_view prefix = "/items/";
-        constexpr std::string_view suffix = "/name";
-        const std::string_view text = pointer;
-        if (!text.starts_with(prefix) || !text.ends_with(suffix) || text.size() <= prefix.size() + suffix.size()) {
+        if (!pointer.starts_with(kItems) || !pointer.ends_with(kName) ||
+            pointer.size() <= kItems.size() + kName.size()) {
             return false;
         }
-        const std::string_view index = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
-        return std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const std::string_view row =
+            std::string_view(pointer).substr(kItems.size(), pointer.size() - kItems.size() - kName.size());
+        return std::all_of(row.begin(), row.end(), [](char c) { return c >= '0' && c <= '9'; });
     }
 
     bool compare(const Json& edited, const Json& current, const std::string& pointer)
@@ -75,12 +74,15 @@ struct Walk {
             }
             return true;
         }
-        if (EditableValue(game, pointer)) {
+        if (const std::optional<std::int32_t> value = EditableValue(game, pointer)) {
             const std::optional<std::int64_t> number = StrictInteger(edited);
             if (!number) {
                 return refuse(pointer, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
             }
-            edits.push_back({pointer, *number});
+            // A value as read is always allowed: only changes are edits.
+            if (*number != *value) {
+                edits.push_back({pointer, *number});
+            }
             return true;
         }
         if (informational(pointer)) {
@@ -112,16 +114,35 @@ int RunApply(const Arguments& arguments, Io io)
         return UsageError(io, "apply: --to SAVE가 없습니다 / --to SAVE is missing");
     }
     const std::string& editedFile = arguments.operands[0];
-    const JsonRead edited = ReadStrictJson(AbsolutePath(editedFile), editedFile);
-    if (!edited.status) {
-        return FailOne(editedFile, edited.status, arguments, io);
+    if (*target == kStandardStream) {
+        return UsageError(io,
+                          "apply: --to에는 파일을 주세요(표준 입력은 고친 dump에만) / --to takes a file; \"-\" "
+                          "is for the edited dump");
     }
     LoadedSave save;
     if (const Status loaded = LoadSave(*target, save); !loaded) {
         return FailOne(*target, loaded, arguments, io);
     }
+    // The items, by far the most of a dump, are compared as they are read;
+    // the rest is held and compared after.
+    Walk items{save.game, {}, {}, {}};
+    std::size_t itemCount = 0;
+    const DumpSource asRead{save, save.game, {false, nullptr}};
+    const StreamedArray streamed{
+        "items", [&](std::size_t i, Json&& item) {
+            ++itemCount;
+            if (!items.refusedAt.empty() || i >= save.game.Items.size()) {
+                return;
+            }
+            const std::string index = std::to_string(i);
+            (void)items.compare(item, *DumpValueAt(asRead, {"items", index}), "/items/" + index);
+        }};
+    const JsonRead edited = ReadJsonOperand(editedFile, io.in, &streamed);
+    if (!edited.status) {
+        return FailOne(editedFile, edited.status, arguments, io);
+    }
     const bool raw = edited.value.is_object() && edited.value.contains("raw");
-    const Json current = DumpSave(save, {raw, nullptr});
+    const Json current = DumpSave({save, save.game, {raw, nullptr}}, false);
     if (!edited.value.is_object() || !edited.value.contains("sha256") || !edited.value["sha256"].is_string()) {
         return FailOne(*target,
                        Status::failure(*target + ": 저장하지 않았습니다 / nothing written: " + editedFile +
@@ -137,16 +158,33 @@ int RunApply(const Arguments& arguments, Io io)
                                        StatusKind::ChangedOnDisk),
                        arguments, io);
     }
-    Walk walk{save.game, {}, {}, {}};
-    if (!walk.compare(edited.value, current, "")) {
+    const auto refused = [&](const Walk& walk) {
         return FailOne(*target,
                        Status::failure(*target + ": 저장하지 않았습니다 / nothing written: " + editedFile + " " +
                                            walk.refusedAt + ": " + walk.why,
                                        StatusKind::BadInput),
                        arguments, io);
+    };
+    Walk walk{save.game, {}, {}, {}};
+    if (!walk.compare(edited.value, current, "")) {
+        return refused(walk);
     }
-    SaveGame model;
-    FileResult checked = CheckEdits(save, walk.edits, model);
+    if (!items.refusedAt.empty()) {
+        return refused(items);
+    }
+    if (itemCount != save.game.Items.size()) {
+        (void)items.refuse("/items", "배열의 길이는 바꿀 수 없습니다 / the length of an array cannot change");
+        return refused(items);
+    }
+    walk.edits.insert(walk.edits.end(), std::make_move_iterator(items.edits.begin()),
+                      std::make_move_iterator(items.edits.end()));
+    SaveGame model = save.game;
+    FileResult checked;
+    if (const EditResult applied = ApplyFieldEdits(model, walk.edits); !applied) {
+        checked = Failed(*target, Status::failure(*target + ": " + applied.message, StatusKind::BadInput));
+    } else {
+        checked = ChangesOf(save, model);
+    }
     const WriteMode mode = arguments.has("--in-place") ? WriteMode::InPlace : WriteMode::DryRun;
     Report report;
     report.add(WriteEdited(save, model, std::move(checked), mode, io.beforeWrite));

@@ -5,8 +5,8 @@ namespace karben::cli {
 namespace {
 
 const std::set<std::string> kWithValue = {"--game", "--patch", "--to", "-o"};
-const std::set<std::string> kFlags = {"--raw",         "--dry-run", "--in-place", "--all-or-nothing",
-                                      "--json-report", "--help",    "-h"};
+const std::set<std::string> kFlags = {"--raw",  "--dry-run", "--in-place", "--all-or-nothing", "--json-report",
+                                      "--help", "-h",        "--compact",  "--raw-output"};
 
 std::string join(const std::vector<std::string>& names)
 {
@@ -70,6 +70,8 @@ ParsedArguments SplitArguments(const std::vector<std::string>& arguments)
             result.values[name] = *value;
         } else if (kFlags.count(name) != 0 && !value) {
             result.flags.insert(name);
+        } else if (name == "-r" && !value) {
+            result.flags.insert("--raw-output"); // as jq spells it
         } else if (name == "--version" || name == "-v") {
             result.flags.insert("--version");
         } else {

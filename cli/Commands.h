@@ -7,6 +7,7 @@
 #include "cli/Report.h"
 
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct Io {
     // Runs after a save is read and checked, just before it is written: for
     // tests that change the file in between.
     std::function<void()> beforeWrite = {};
+    // Standard input, for the operand "-"; none in tests that give none.
+    std::istream* in = nullptr;
 };
 
 // Runs one command line (without the program's name) and returns its exit code.

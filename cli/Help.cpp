@@ -14,15 +14,15 @@ Usage: karben_save COMMAND ...
 Reads and edits Karben save files from scripts. Only the bytes of the named
 values change; the shape of a file (its item and character counts) never does.
 
-  dump SAVE [--game DIR] [--raw]                   JSON으로 / the save as JSON
-  get SAVE POINTER...                              값 읽기 / read values
+  dump SAVE [--game DIR] [--raw] [--compact]       JSON으로 / the save as JSON
+  get SAVE POINTER... [--raw-output]               값 읽기 / read values
   set SAVE POINTER=VALUE... (--dry-run | --in-place | -o NEW)
                                                    값 바꾸기 / set values
-  patch SAVE... --patch FILE (--dry-run | --in-place) [--all-or-nothing]
+  patch SAVE... --patch FILE (--dry-run | --in-place) [--all-or-nothing] [--raw]
                                                    JSON Patch (test, replace)
   apply EDITED.json --to SAVE (--dry-run | --in-place)
                                                    고친 dump 되돌리기 / write back an edited dump
-  diff A B [--raw]                                 차이 / differences (JSON Patch)
+  diff A B [--raw] [--compact]                     차이 / differences (JSON Patch)
   check SAVE...                                    읽기와 되쓰기 검사 / reads and writes back the same
   schema [SAVE]                                    dump의 JSON Schema / JSON Schema of the dump
 
@@ -31,6 +31,8 @@ values change; the shape of a file (its item and character counts) never does.
   -v, --version   버전 / the version
 
 POINTER: /money, /items/I/id, /items/I/amount, /characters/C/values/0 ... /9
+"-"는 표준 입력입니다(세이브, --patch, apply), -o -는 표준 출력 / "-" is standard input (a save,
+--patch, apply); -o - writes the edited save to standard output.
 종료 코드 / exit codes: 0 완료 done, 1 차이 있음 differences, 2 사용법 usage,
 3 입력 거부 refused input, 4 세이브가 아니거나 읽을 수 없음 not a save or cannot read,
 5 쓰기 실패 write failed, 6 읽은 뒤 바뀐 파일 changed on disk (3, 4, 6: 아무것도 쓰지 않음 nothing written)
@@ -39,14 +41,19 @@ POINTER: /money, /items/I/id, /items/I/amount, /characters/C/values/0 ... /9
 const std::map<std::string, std::string>& commandHelp()
 {
     static const std::map<std::string, std::string> help = {
-        {"dump", R"(사용법 / usage: karben_save dump SAVE [--game DIR] [--raw]
+        {"dump", R"(사용법 / usage: karben_save dump SAVE [--game DIR] [--raw] [--compact]
 세이브를 JSON으로 표준 출력에 씁니다. 아이템 이름은 DIR(기본값: 세이브가 있는 폴더)의
-data\item.itm에서 찾습니다. --raw는 해석하지 않는 바이트를 16진수로 더합니다.
+data\item.itm에서 찾습니다. --raw는 해석하지 않는 바이트를 16진수로 더하고, --compact는
+공백 없이 한 줄로 씁니다. SAVE가 -이면 표준 입력에서 읽습니다.
 Prints the save as JSON. Item names come from data\item.itm in DIR (default: the
-save's folder). --raw adds the uninterpreted bytes as hex.
+save's folder). --raw adds the uninterpreted bytes as hex; --compact prints one
+line without spaces. SAVE - reads standard input.
 )"},
-        {"get", R"(사용법 / usage: karben_save get SAVE POINTER...
-dump 안의 값을 한 줄에 하나씩 씁니다 / prints the values of the dump, one a line.
+        {"get", R"(사용법 / usage: karben_save get SAVE POINTER... [--raw-output]
+dump(--raw 포함) 안의 값을 한 줄에 하나씩 JSON으로 씁니다. 텍스트는 JSON 문자열이며,
+-r, --raw-output이면 텍스트를 그대로 씁니다.
+Prints values of the (--raw) dump as JSON, one a line: texts as JSON strings, or
+as they are with -r, --raw-output.
 예 / example: karben_save get Save.001 /money /characters/0/name
 )"},
         {"set", R"(사용법 / usage: karben_save set SAVE POINTER=VALUE... (--dry-run | --in-place | -o NEW)
@@ -54,11 +61,17 @@ dump 안의 값을 한 줄에 하나씩 씁니다 / prints the values of the dum
 --dry-run   바뀔 값만 보여 줍니다 / shows what would change, writes nothing
 --in-place  그 파일에 씁니다 / writes the file itself
 -o NEW      새 파일에 씁니다. 있는 파일은 덮어쓰지 않습니다 / writes a new file, never over an existing one
+-o -        바꾼 세이브를 표준 출력에 씁니다 / writes the edited save to standard output
+같은 값을 두 번 주면 거부합니다 / a field given twice is refused.
 )"},
         {"patch", R"(사용법 / usage: karben_save patch SAVE... --patch FILE (--dry-run | --in-place) [--all-or-nothing]
 FILE은 RFC 6902 JSON Patch이며 test와 replace만 받습니다(add, remove, move, copy는 거부).
+연산은 차례로 적용되고, test는 그때까지 고친 문서와 비교합니다(멤버 순서는 따지지 않음).
+패치가 보는 문서는 dump이며, --raw이면 dump --raw입니다. FILE이 -이면 표준 입력입니다.
 --all-or-nothing은 모든 파일을 먼저 검사하고, 하나라도 거부되면 아무것도 쓰지 않습니다.
-FILE is an RFC 6902 JSON Patch of test and replace operations only. With
+FILE is an RFC 6902 JSON Patch of test and replace operations only. They apply in
+order, and each test compares with the document as patched so far (member order
+never counts). The document is the plain dump, or with --raw the raw one. With
 --all-or-nothing every file is checked first, and none is written if one is refused.
 )"},
         {"apply", R"(사용법 / usage: karben_save apply EDITED.json --to SAVE (--dry-run | --in-place)
@@ -67,9 +80,11 @@ sha256이 파일과 맞아야 합니다(다르면 그 뒤에 파일이 바뀐 �
 Writes a hand-edited dump back. Read-only members must be unchanged, and sha256
 must match the file (else it changed since the dump, and nothing is written).
 )"},
-        {"diff", R"(사용법 / usage: karben_save diff A B [--raw]
-차이를 RFC 6902 연산으로 씁니다. 같으면 0, 다르면 1로 끝납니다.
-Prints the differences as RFC 6902 operations; exits 0 when equal, 1 when not.
+        {"diff", R"(사용법 / usage: karben_save diff A B [--raw] [--compact]
+A를 B로 바꾸는 JSON Patch를 씁니다: 먼저 A의 sha256을 test하므로 다른 파일에는 거부됩니다.
+같으면 0, 다르면 1로 끝납니다. 모양이 다른 두 세이브는 그렇다고 말합니다(1).
+Prints the JSON Patch that turns A into B: it tests A's sha256 first, so any other
+file refuses it. Exits 0 when equal, 1 when not; saves of other shapes are said so (1).
 )"},
         {"check", R"(사용법 / usage: karben_save check SAVE...
 파일마다 읽히는지, 바꾸지 않고 되쓰면 같은 바이트인지 봅니다(아무것도 쓰지 않음).

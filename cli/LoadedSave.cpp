@@ -1,9 +1,11 @@
 #include "cli/LoadedSave.h"
 
+#include "cli/Sha256.h"
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "fileio/GamePath.h"
 #include "fileio/VirtualStore.h"
+#include "savedata/SaveFile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -15,24 +17,57 @@ namespace {
 // As the window's read step: a longer layout is not a save.
 constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
 
-} // namespace
-
-std::string AbsolutePath(const std::string& argument)
+// The file layer and the read step speak Korean only: the English the
+// command line pairs every message with.
+Status withEnglish(Status status, const std::string& argument, const std::string& path)
 {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(argument), error);
-    return error ? argument : PathToUtf8(path);
+    if (status || status.message.find(" / ") != std::string::npos) {
+        return status;
+    }
+    std::string english = argument + ": ";
+    if (status.kind == StatusKind::NotASave) {
+        english += "not a save file (it ends before its counts say, or is too large)";
+    } else if (status.kind == StatusKind::CannotWrite) {
+        english += "the old bytes of an unfinished save could not be put back; the file is not read";
+    } else {
+        std::error_code error;
+        const std::filesystem::path file = PathFromUtf8(path);
+        const std::filesystem::file_status state = std::filesystem::status(file, error);
+        if (error) {
+            english += "cannot be read: " + error.message();
+        } else if (std::filesystem::is_directory(state)) {
+            english += "cannot be read: it is a folder";
+        } else if (!std::filesystem::is_regular_file(state)) {
+            english += "cannot be read: not a regular file";
+        } else {
+            english += "cannot be read";
+        }
+    }
+    status.message += " / " + english;
+    return status;
 }
 
-Status LoadSave(const std::string& argument, LoadedSave& save)
+Status loadFrom(const std::string& argument, LoadedSave& save, std::istream* in)
 {
-    save.name = argument;
-    save.path = AbsolutePath(argument);
-    // Under Program Files the game reads its VirtualStore copy first: that
-    // copy is the save, named by the path used.
-    if (std::string used = GameFileInUse(save.path); used != save.path) {
-        save.path = std::move(used);
-        save.name = save.path;
+    if (argument == kStandardStream) {
+        save.path.clear();
+        std::vector<std::uint8_t> bytes;
+        if (const Status read = ReadStream(in, kMaxFileSize, bytes); !read) {
+            return read;
+        }
+        if (bytes.size() >= kMaxFileSize) {
+            return Status::failure("-: 표준 입력이 너무 커서 세이브 파일로 읽지 않았습니다 / standard input is too "
+                                   "large for a save",
+                                   StatusKind::NotASave);
+        }
+        ParseResult parsed = ParseSaveGame(bytes, "표준 입력");
+        if (!parsed.status) {
+            return WithKind(parsed.status, StatusKind::NotASave);
+        }
+        save.bytes = std::move(bytes);
+        save.game = std::move(parsed.game);
+        save.layoutSize = parsed.layoutSize;
+        return Status::success();
     }
     // What a killed save left is dealt with first, as the window's read step
     // does; a file whose old bytes could not be put back is not read.
@@ -56,6 +91,88 @@ Status LoadSave(const std::string& argument, LoadedSave& save)
     save.game = std::move(parsed.game);
     save.layoutSize = parsed.layoutSize;
     return Status::success();
+}
+
+// The file an argument names. Under Program Files the game reads its
+// VirtualStore copy first: that copy is the save, named by the path used.
+void nameFile(const std::string& argument, LoadedSave& save)
+{
+    save.name = argument;
+    save.path = AbsolutePath(argument);
+    save.sha256.clear();
+    if (argument == kStandardStream) {
+        return;
+    }
+    if (std::string used = GameFileInUse(save.path); used != save.path) {
+        save.path = std::move(used);
+        save.name = save.path;
+    }
+}
+
+} // namespace
+
+std::string AbsolutePath(const std::string& argument)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(argument), error);
+    return error ? argument : PathToUtf8(path);
+}
+
+Status ReadStream(std::istream* in, std::size_t limit, std::vector<std::uint8_t>& bytes)
+{
+    if (in == nullptr) {
+        return Status::failure("-: 표준 입력을 읽을 수 없습니다 / standard input cannot be read",
+                               StatusKind::CannotRead);
+    }
+    bytes.clear();
+    constexpr std::size_t kChunk = 1 << 16;
+    while (bytes.size() <= limit) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kChunk);
+        in->read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(kChunk));
+        bytes.resize(had + static_cast<std::size_t>(in->gcount()));
+        if (!*in) {
+            break;
+        }
+    }
+    if (in->bad()) {
+        return Status::failure("-: 표준 입력을 읽다가 오류가 났습니다 / reading standard input failed",
+                               StatusKind::CannotRead);
+    }
+    if (bytes.size() > limit) {
+        bytes.resize(limit + 1);
+    }
+    return Status::success();
+}
+
+Status LoadSave(const std::string& argument, LoadedSave& save, std::istream* in)
+{
+    nameFile(argument, save);
+    return withEnglish(loadFrom(argument, save, in), argument, save.path);
+}
+
+Status LoadSaveModel(const std::string& argument, LoadedSave& save, std::istream* in)
+{
+    if (argument == kStandardStream) {
+        return LoadSave(argument, save, in);
+    }
+    nameFile(argument, save);
+    save.bytes.clear();
+    std::int32_t previousItemCount = 0;
+    const ReadStepResult read = ReadSaveStep(save.path, save.game, previousItemCount);
+    if (!read) {
+        return withEnglish(read, argument, save.path);
+    }
+    save.layoutSize = LayoutSize(save.game);
+    return Status::success();
+}
+
+const std::string& Sha256Of(const LoadedSave& save)
+{
+    if (save.sha256.empty()) {
+        save.sha256 = Sha256Hex(save.bytes);
+    }
+    return save.sha256;
 }
 
 } // namespace karben::cli

@@ -7,23 +7,42 @@
 #include "savedata/SaveGame.h"
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
 namespace karben::cli {
 
+// The operand that names standard input (a save, a patch, an edited dump) or
+// standard output (-o).
+inline constexpr char kStandardStream[] = "-";
+
 struct LoadedSave {
     std::string name; // as given on the command line
-    std::string path; // absolute, opened as it is
+    std::string path; // absolute, opened as it is; empty for standard input
     std::vector<std::uint8_t> bytes;
     SaveGame game;
     std::size_t layoutSize = 0;
+    mutable std::string sha256; // of `bytes`, worked out when first asked for
 };
 
 // An argument as a path the file layer opens as it is.
 [[nodiscard]] std::string AbsolutePath(const std::string& argument);
 
-// Kinds: CannotRead, NotASave.
-[[nodiscard]] Status LoadSave(const std::string& argument, LoadedSave& save);
+// Kinds: CannotRead, NotASave. "-" reads standard input, `in`; without it
+// "-" cannot be read.
+[[nodiscard]] Status LoadSave(const std::string& argument, LoadedSave& save, std::istream* in = nullptr);
+
+// The model alone, parsed as the file is read (the window's read step):
+// `bytes` stays empty, for a command that needs neither the digest nor the
+// bytes after the layout. "-" is read whole, as by LoadSave.
+[[nodiscard]] Status LoadSaveModel(const std::string& argument, LoadedSave& save, std::istream* in = nullptr);
+
+// The whole of `in`, at most `limit` bytes (one more tells that it is
+// longer).
+[[nodiscard]] Status ReadStream(std::istream* in, std::size_t limit, std::vector<std::uint8_t>& bytes);
+
+// The digest of the file's bytes in lower-case hex, worked out once.
+[[nodiscard]] const std::string& Sha256Of(const LoadedSave& save);
 
 } // namespace karben::cli

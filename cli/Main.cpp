@@ -8,6 +8,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -43,7 +45,15 @@ int main(int argc, char** argv)
 #ifdef _WIN32
     (void)argc;
     (void)argv;
+    // A save or a patch on standard input is bytes, not text.
+    _setmode(_fileno(stdin), _O_BINARY);
     const std::vector<std::string> arguments = commandLineArguments();
+    // "-o -" writes a save to standard output: no CR may be added before its LF bytes.
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-o" && arguments[i + 1] == "-") {
+            _setmode(_fileno(stdout), _O_BINARY);
+        }
+    }
 #else
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 #endif
@@ -55,7 +65,8 @@ int main(int argc, char** argv)
     ConsoleStream err(Stream::Error, std::cerr);
     // An error shows after what was printed before it.
     err.stream().tie(&out.stream());
-    const int code = karben::cli::RunCommandLine(arguments, {out.stream(), err.stream()}, KARBEN_VERSION);
+    const int code =
+        karben::cli::RunCommandLine(arguments, {out.stream(), err.stream(), {}, &std::cin}, KARBEN_VERSION);
     out.stream().flush();
     return code;
 }

@@ -1,18 +1,24 @@
 // RFC 6902 JSON Patch limited to test and replace: the others would add or
-// remove entries, and the shape of a save never changes.
+// remove entries, and the shape of a save never changes. The operations
+// apply in order to the dump a patch sees (the plain one, or with --raw the
+// raw one), and each test compares with the document as patched so far.
 
 #include "cli/Commands.h"
 #include "cli/Dump.h"
+#include "cli/JsonPointer.h"
 #include "cli/SaveFolder.h"
 #include "cli/WriteEdits.h"
+
+#include <algorithm>
 
 namespace karben::cli {
 
 namespace {
 
 struct Operation {
-    std::string op;
+    bool test = false; // else replace
     std::string path;
+    std::vector<std::string> tokens;
     Json value;
 };
 
@@ -26,50 +32,66 @@ Status refusedPatch(const std::string& name, const std::string& where, const std
     return Status::failure(name + " " + where + ": " + why, StatusKind::BadInput);
 }
 
-PatchRead readPatch(const std::string& file)
+// One operation of the patch, or why it is refused.
+Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::vector<Operation>& operations)
+{
+    // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
+    std::string where = "/";
+    where += std::to_string(i);
+    if (!entry.is_object() || !entry.contains("op") || !entry["op"].is_string() || !entry.contains("path") ||
+        !entry["path"].is_string()) {
+        return refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
+    }
+    const std::string op = entry["op"].get<std::string>();
+    std::string path = std::move(entry["path"].get_ref<std::string&>());
+    if (op == "add" || op == "remove" || op == "move" || op == "copy") {
+        return refusedPatch(file, where,
+                            "\"" + op + "\" " + path +
+                                ": test와 replace만 받습니다(세이브의 모양은 바뀌지 않습니다) / only test "
+                                "and replace are taken: the shape of a save never changes");
+    }
+    if (op != "test" && op != "replace") {
+        return refusedPatch(file, where, "\"" + op + "\": 알 수 없는 op입니다 / unknown op");
+    }
+    for (const auto& member : entry.items()) {
+        if (member.key() != "op" && member.key() != "path" && member.key() != "value") {
+            return refusedPatch(file, where, "알 수 없는 멤버입니다 / unknown member \"" + member.key() + "\"");
+        }
+    }
+    if (!entry.contains("value")) {
+        return refusedPatch(file, where, path + ": value가 없습니다 / no value");
+    }
+    PointerRead pointer = ReadPointer(path);
+    if (!pointer.error.empty()) {
+        return refusedPatch(file, where, path + ": " + pointer.error);
+    }
+    // A replace names its field by the path alone; only a test walks the tokens.
+    const bool test = op == "test";
+    operations.push_back({test, std::move(path), test ? std::move(pointer.tokens) : std::vector<std::string>{},
+                          std::move(entry["value"])});
+    return Status::success();
+}
+
+PatchRead readPatch(const std::string& file, std::istream* in)
 {
     PatchRead result;
-    JsonRead read = ReadStrictJson(AbsolutePath(file), file);
+    // Each operation is taken as it is read: the patch is never held whole.
+    Status refused;
+    const StreamedArray operations{"", [&](std::size_t i, Json&& entry) {
+                                       if (refused) {
+                                           refused = takeOperation(file, i, entry, result.operations);
+                                       }
+                                   }};
+    const JsonRead read = ReadJsonOperand(file, in, &operations);
     if (!read.status) {
         result.status = read.status;
-        return result;
-    }
-    if (!read.value.is_array()) {
+    } else if (!read.value.is_array()) {
         result.status = refusedPatch(file, "/", "JSON Patch는 배열입니다 / a JSON Patch is an array");
-        return result;
+    } else {
+        result.status = refused;
     }
-    for (std::size_t i = 0; i < read.value.size(); ++i) {
-        const Json& entry = read.value[i];
-        // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
-        std::string where = "/";
-        where += std::to_string(i);
-        if (!entry.is_object() || !entry.contains("op") || !entry["op"].is_string() || !entry.contains("path") ||
-            !entry["path"].is_string()) {
-            result.status =
-                refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
-            return result;
-        }
-        Operation operation{entry["op"].get<std::string>(), entry["path"].get<std::string>(), nullptr};
-        if (operation.op != "test" && operation.op != "replace") {
-            result.status = refusedPatch(file, where,
-                                         "\"" + operation.op + "\" " + operation.path +
-                                             ": test와 replace만 받습니다(세이브의 모양은 바뀌지 않습니다) / only test "
-                                             "and replace are taken: the shape of a save never changes");
-            return result;
-        }
-        for (const auto& member : entry.items()) {
-            if (member.key() != "op" && member.key() != "path" && member.key() != "value") {
-                result.status =
-                    refusedPatch(file, where, "알 수 없는 멤버입니다 / unknown member \"" + member.key() + "\"");
-                return result;
-            }
-        }
-        if (!entry.contains("value")) {
-            result.status = refusedPatch(file, where, operation.path + ": value가 없습니다 / no value");
-            return result;
-        }
-        operation.value = entry["value"];
-        result.operations.push_back(std::move(operation));
+    if (!result.status) {
+        result.operations.clear();
     }
     return result;
 }
@@ -80,38 +102,63 @@ struct Checked {
     FileResult result;
 };
 
-Checked checkOne(const std::string& file, const std::vector<Operation>& operations)
+Checked checkOne(const std::string& file, const std::vector<Operation>& operations, bool raw, Io io)
 {
     Checked checked;
-    if (const Status loaded = LoadSave(file, checked.save); !loaded) {
+    if (const Status loaded = LoadSave(file, checked.save, io.in); !loaded) {
         checked.result = Failed(file, loaded);
         return checked;
     }
     ItemCatalogue catalogue;
-    const Status table = LoadCatalogueFor(checked.save, std::nullopt, catalogue);
-    const Json dump = DumpSave(checked.save, {true, table ? &catalogue : nullptr});
-    std::vector<FieldEdit> edits;
+    const bool table = !checked.save.path.empty() && LoadCatalogueFor(checked.save, std::nullopt, catalogue);
+    const LoadedSave& save = checked.save;
+    checked.edited = save.game;
+    const DumpSource document{save, checked.edited, {raw, table ? &catalogue : nullptr}};
     const auto refuse = [&](const std::string& path, const std::string& why) {
         checked.result = Failed(file,
-                                Status::failure(file + ": 저장하지 않았습니다 / nothing written: " + path + ": " + why,
+                                Status::failure(file + ": 저장하지 않았습니다 / nothing written: " +
+                                                    (path.empty() ? std::string("\"\"") : path) + ": " + why,
                                                 StatusKind::BadInput));
         return checked;
     };
     for (const Operation& operation : operations) {
-        if (operation.op == "test") {
-            const std::optional<Json> value = MemberAt(dump, operation.path);
-            if (!value || *value != operation.value) {
-                return refuse(operation.path, "test가 맞지 않습니다 / test failed");
+        const std::string& path = operation.path;
+        if (operation.test) {
+            const std::optional<Json> value = DumpValueAt(document, operation.tokens);
+            if (!value) {
+                return refuse(path, "dump에 그런 값이 없습니다 / no such member");
+            }
+            if (!SameJson(*value, operation.value)) {
+                const std::string now = ShortJson(value->dump(-1, ' ', false, Json::error_handler_t::replace));
+                return refuse(path,
+                              "test가 맞지 않습니다. 지금 값은 " + now + "입니다 / test failed: the value is " + now);
             }
             continue;
         }
+        if (!EditableValue(checked.edited, path)) {
+            // The edit rules name an index out of range; anything else that
+            // is there is read-only, and what is not there is no member.
+            const EditResult rule = ApplyFieldEdits(checked.edited, std::vector<FieldEdit>{{path, 0}});
+            if (rule.refusal == EditRefusal::IndexOutOfRange) {
+                checked.result = Failed(file, Status::failure(file + ": " + rule.message, StatusKind::BadInput));
+                return checked;
+            }
+            if (DumpValueAt(document, ReadPointer(path).tokens)) {
+                return refuse(path, "바꿀 수 있는 값이 아닙니다(읽기 전용) / not a field that can be set (read-only)");
+            }
+            return refuse(path, "dump에 그런 값이 없습니다 / no such member");
+        }
         const std::optional<std::int64_t> number = StrictInteger(operation.value);
         if (!number) {
-            return refuse(operation.path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
+            return refuse(path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
         }
-        edits.push_back({operation.path, *number});
+        const FieldEdit edit{path, *number};
+        if (const EditResult applied = ApplyFieldEdits(checked.edited, std::span(&edit, 1), &save.game); !applied) {
+            checked.result = Failed(file, Status::failure(file + ": " + applied.message, StatusKind::BadInput));
+            return checked;
+        }
     }
-    checked.result = CheckEdits(checked.save, edits, checked.edited);
+    checked.result = ChangesOf(save, checked.edited);
     return checked;
 }
 
@@ -121,7 +168,7 @@ int RunPatch(const Arguments& arguments, Io io)
 {
     const std::vector<std::string> modes = {"--dry-run", "--in-place"};
     if (const std::string wrong =
-            CheckArguments(arguments, {"--patch", "--dry-run", "--in-place", "--all-or-nothing"}, 1, SIZE_MAX);
+            CheckArguments(arguments, {"--patch", "--dry-run", "--in-place", "--all-or-nothing", "--raw"}, 1, SIZE_MAX);
         !wrong.empty()) {
         return UsageError(io, wrong);
     }
@@ -132,15 +179,29 @@ int RunPatch(const Arguments& arguments, Io io)
     if (!patchFile) {
         return UsageError(io, "patch: --patch FILE이 없습니다 / --patch FILE is missing");
     }
-    const PatchRead patch = readPatch(*patchFile);
+    const std::ptrdiff_t fromInput = std::count(arguments.operands.begin(), arguments.operands.end(), kStandardStream) +
+        (*patchFile == kStandardStream ? 1 : 0);
+    if (fromInput > 1) {
+        return UsageError(io,
+                          "patch: \"-\"(표준 입력)는 한 번만 쓸 수 있습니다 / \"-\" (standard input) can be "
+                          "given only once");
+    }
+    if (arguments.has("--in-place") &&
+        std::count(arguments.operands.begin(), arguments.operands.end(), kStandardStream) > 0) {
+        return UsageError(io,
+                          "patch: 표준 입력의 세이브는 제자리에 쓸 수 없습니다 / a save from standard input "
+                          "cannot be written in place");
+    }
+    const PatchRead patch = readPatch(*patchFile, io.in);
     if (!patch.status) {
         return FailOne(*patchFile, patch.status, arguments, io);
     }
+    const bool raw = arguments.has("--raw");
     const WriteMode mode = arguments.has("--in-place") ? WriteMode::InPlace : WriteMode::DryRun;
     Report report;
     if (!arguments.has("--all-or-nothing")) {
         for (const std::string& file : arguments.operands) {
-            Checked checked = checkOne(file, patch.operations);
+            Checked checked = checkOne(file, patch.operations, raw, io);
             report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io.beforeWrite));
         }
         return Finish(report, arguments, io);
@@ -149,7 +210,7 @@ int RunPatch(const Arguments& arguments, Io io)
     std::vector<Checked> all;
     bool anyRefused = false;
     for (const std::string& file : arguments.operands) {
-        all.push_back(checkOne(file, patch.operations));
+        all.push_back(checkOne(file, patch.operations, raw, io));
         anyRefused = anyRefused || all.back().result.code != kDone;
     }
     for (Checked& checked : all) {

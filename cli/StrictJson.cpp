@@ -1,19 +1,18 @@
 #include "cli/StrictJson.h"
 
+#include "cli/LoadedSave.h"
 #include "fileio/FileRead.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <limits>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace karben::cli {
 
 namespace {
-
-// Patches and edited dumps are small; a larger file is not one.
-constexpr std::size_t kMaxJsonSize = std::size_t{256} << 20;
 
 // Walks the text as the parser reads it and keeps how far it got, so that a
 // refused key can be placed by line and column.
@@ -89,69 +88,187 @@ std::size_t keyStart(std::string_view text, std::size_t end)
     return end;
 }
 
-struct DuplicateKey {
-    std::string key;
-    std::size_t at = 0;
+// Builds the document from the parser's events, with one hash set of keys
+// per open object: a duplicate costs the same at any size.
+class StrictBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    StrictBuilder(const std::size_t& reached, const StreamedArray* streamed) : m_reached(reached), m_streamed(streamed)
+    {}
+
+    bool null() { return take(Json(nullptr)); }
+    bool boolean(bool value) { return take(Json(value)); }
+    bool number_integer(number_integer_t value) { return take(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return take(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return take(Json(value)); }
+    bool string(string_t& value) { return take(Json(std::move(value))); }
+    bool binary(binary_t& value) { return take(Json::binary(std::move(value))); }
+    bool start_object(std::size_t)
+    {
+        m_keys.emplace_back();
+        return open(Json::object());
+    }
+    bool key(string_t& key)
+    {
+        if (!m_keys.back().insert(key).second) {
+            duplicate = key;
+            duplicateEnd = m_reached;
+            return false;
+        }
+        m_key = std::move(key);
+        return true;
+    }
+    bool end_object()
+    {
+        m_keys.pop_back();
+        close();
+        return true;
+    }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array()
+    {
+        close();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error)
+    {
+        errorAt = position;
+        errorText = error.what();
+        return false;
+    }
+
+    Json root;
+    std::optional<std::string> duplicate;
+    std::size_t duplicateEnd = 0;
+    std::optional<std::size_t> errorAt;
+    std::string errorText;
+
+private:
+    // A scalar: kept, or handed over as an element of the streamed array.
+    bool take(Json value)
+    {
+        (void)put(std::move(value));
+        return true;
+    }
+    // Where a new value goes (nothing for a scalar handed over); a pointer into its parent stays valid, since
+    // nothing is added to the parent while the value is open.
+    Json* put(Json value)
+    {
+        if (m_open.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Json& parent = *m_open.back();
+        if (parent.is_array()) {
+            if (streaming() && !value.is_structured()) {
+                m_streamed->element(m_index++, std::move(value));
+                return nullptr;
+            }
+            parent.get_ref<Json::array_t&>().push_back(std::move(value));
+            return &parent.get_ref<Json::array_t&>().back();
+        }
+        // The key is known to be new: appended without the map's own search.
+        auto& members = static_cast<Json::object_t::Container&>(parent.get_ref<Json::object_t&>());
+        members.emplace_back(std::move(m_key), std::move(value));
+        return &members.back().second;
+    }
+    bool open(Json container)
+    {
+        const bool streamed = m_streamed != nullptr && !m_streamAt && container.is_array() &&
+            (m_streamed->key.empty() ? m_open.empty()
+                                     : m_open.size() == 1 && m_open[0]->is_object() && m_key == m_streamed->key);
+        m_open.push_back(put(std::move(container)));
+        if (streamed) {
+            m_streamAt = m_open.size() - 1;
+        }
+        return true;
+    }
+    // Whether the innermost open container is the streamed array.
+    [[nodiscard]] bool streaming() const { return m_streamAt && *m_streamAt + 1 == m_open.size(); }
+    void close()
+    {
+        m_open.pop_back();
+        if (m_streamAt && m_open.size() == *m_streamAt) {
+            m_streamAt.reset(); // the streamed array itself
+        } else if (streaming()) {
+            // An element of the streamed array is complete: handed over, not kept.
+            auto& elements = m_open.back()->get_ref<Json::array_t&>();
+            Json element = std::move(elements.back());
+            elements.pop_back();
+            m_streamed->element(m_index++, std::move(element));
+        }
+    }
+
+    const std::size_t& m_reached;
+    const StreamedArray* m_streamed;
+    std::optional<std::size_t> m_streamAt; // its place in m_open while it is open
+    std::size_t m_index = 0;
+    std::vector<Json*> m_open;
+    std::vector<std::unordered_set<std::string>> m_keys; // of each open object
+    std::string m_key;
 };
+
+std::string withoutPrefix(std::string why)
+{
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+    if (const std::size_t colon = why.find(": ");
+        why.rfind("[json.exception.parse_error", 0) == 0 && colon != std::string::npos) {
+        return why.substr(colon + 2);
+    }
+    if (const std::size_t bracket = why.find("] "); bracket != std::string::npos) {
+        return why.substr(bracket + 2);
+    }
+    return why;
+}
+
+Status notJson(const std::string& shownName, std::string_view text, std::size_t at, const std::string& why)
+{
+    return Status::failure(shownName + ":" + place(text, at) + ": JSON이 아닙니다 / not JSON: " + why,
+                           StatusKind::BadInput);
+}
 
 } // namespace
 
-JsonRead ParseStrictJson(std::string_view text, const std::string& shownName)
+JsonRead ParseStrictJson(std::string_view text, const std::string& shownName, const StreamedArray* streamed)
 {
     JsonRead result;
+    // The parser takes a NUL byte for the end of the text; JSON has none
+    // outside strings, where it must be written \u0000.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        result.status =
+            notJson(shownName, text, nul, "값 뒤나 안에 0 바이트가 있습니다 / a zero byte inside or after the value");
+        return result;
+    }
     std::size_t reached = 0;
-    std::vector<std::set<std::string>> keys; // of each object open at the time
-    const auto callback = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-        case Json::parse_event_t::object_start:
-            keys.emplace_back();
-            break;
-        case Json::parse_event_t::object_end:
-            if (!keys.empty()) {
-                keys.pop_back();
-            }
-            break;
-        case Json::parse_event_t::key:
-            if (!keys.empty() && !keys.back().insert(parsed.get<std::string>()).second) {
-                throw DuplicateKey{parsed.get<std::string>(), keyStart(text, reached)};
-            }
-            break;
-        default:
-            break;
-        }
-        return true;
-    };
+    StrictBuilder builder(reached, streamed);
     const CountingIterator first(text.data(), text.data(), &reached);
     const CountingIterator last(text.data() + text.size(), text.data(), nullptr);
-    try {
-        result.value = Json::parse(first, last, callback);
-    } catch (const DuplicateKey& duplicate) {
-        result.status = Status::failure(shownName + ":" + place(text, duplicate.at) + ": 같은 키 \"" + duplicate.key +
-                                            "\"가 두 번 있습니다 / duplicate key \"" + duplicate.key + "\"",
-                                        StatusKind::BadInput);
-    } catch (const Json::parse_error& error) {
-        const std::size_t at = error.byte > 0 ? error.byte - 1 : 0;
-        std::string why = error.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
-        if (const std::size_t colon = why.find(": "); colon != std::string::npos) {
-            why = why.substr(colon + 2);
-        }
-        result.status = Status::failure(shownName + ":" + place(text, at) + ": JSON이 아닙니다 / not JSON: " + why,
-                                        StatusKind::BadInput);
-    } catch (const Json::exception& error) {
-        // A number too large even for a double ("1e400"): placed where the parser stood.
-        std::string why = error.what();
-        if (const std::size_t bracket = why.find("] "); bracket != std::string::npos) {
-            why = why.substr(bracket + 2);
-        }
-        result.status = Status::failure(shownName + ":" + place(text, reached > 0 ? reached - 1 : 0) +
-                                            ": JSON이 아닙니다 / not JSON: " + why,
-                                        StatusKind::BadInput);
+    // Strict: anything but whitespace after the value is refused.
+    const bool parsed = Json::sax_parse(first, last, &builder, Json::input_format_t::json, true);
+    if (builder.duplicate) {
+        const std::string& key = *builder.duplicate;
+        result.status =
+            Status::failure(shownName + ":" + place(text, keyStart(text, builder.duplicateEnd)) + ": 같은 키 \"" + key +
+                                "\"가 두 번 있습니다 / duplicate key \"" + key + "\"",
+                            StatusKind::BadInput);
+        return result;
     }
+    if (!parsed || builder.errorAt) {
+        // The position is the count of characters read, so the last one read is the bad one.
+        const std::size_t at = builder.errorAt.value_or(reached);
+        result.status = notJson(shownName, text, at > 0 ? at - 1 : 0, withoutPrefix(builder.errorText));
+        return result;
+    }
+    result.value = std::move(builder.root);
     return result;
 }
 
-JsonRead ReadStrictJson(const std::string& path, const std::string& shownName)
+JsonRead ReadStrictJson(const std::string& path, const std::string& shownName, const StreamedArray* streamed)
 {
     ReadResult read = ReadFilePrefix(path, kMaxJsonSize + 1);
     if (!read.status) {
@@ -163,7 +280,23 @@ JsonRead ReadStrictJson(const std::string& path, const std::string& shownName)
             {}};
     }
     const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-    return ParseStrictJson(text, shownName);
+    return ParseStrictJson(text, shownName, streamed);
+}
+
+JsonRead ReadJsonOperand(const std::string& operand, std::istream* in, const StreamedArray* streamed)
+{
+    if (operand != kStandardStream) {
+        return ReadStrictJson(AbsolutePath(operand), operand, streamed);
+    }
+    std::vector<std::uint8_t> bytes;
+    if (const Status read = ReadStream(in, kMaxJsonSize, bytes); !read) {
+        return {read, {}};
+    }
+    if (bytes.size() > kMaxJsonSize) {
+        return {Status::failure("-: JSON이 너무 큽니다 / the JSON text is too large", StatusKind::BadInput), {}};
+    }
+    return ParseStrictJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), operand,
+                           streamed);
 }
 
 std::optional<std::int64_t> StrictInteger(const Json& value)
@@ -179,17 +312,27 @@ std::optional<std::int64_t> StrictInteger(const Json& value)
     return std::nullopt;
 }
 
-std::optional<Json> MemberAt(const Json& document, const std::string& pointer)
+bool SameJson(const Json& a, const Json& b)
 {
-    try {
-        const Json::json_pointer at(pointer);
-        if (document.contains(at)) {
-            return document.at(at);
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size()) {
+            return false;
         }
-    } catch (const Json::exception&) {
-        // Not a JSON Pointer ("money", "/a/~2"): it names nothing.
+        for (const auto& member : a.items()) {
+            const auto found = b.find(member.key());
+            if (found == b.end() || !SameJson(member.value(), *found)) {
+                return false;
+            }
+        }
+        return true;
     }
-    return std::nullopt;
+    if (a.is_array() && b.is_array()) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameJson);
+    }
+    if (a.is_structured() || b.is_structured()) {
+        return false;
+    }
+    return a == b;
 }
 
 } // namespace karben::cli

@@ -1,13 +1,16 @@
 #pragma once
 
 // JSON read strictly: a duplicate key is refused (parsers keep the first or
-// the last without a word), and every error names file:line:column.
+// the last without a word), so is anything but whitespace after the value,
+// and every error names file:line:column.
 
 #include "fileio/Status.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,16 +24,33 @@ struct JsonRead {
     Json value;
 };
 
+// The elements of one array handed over one at a time as they are read,
+// instead of kept: the root array (`key` empty), or the array that is the
+// member `key` of the root object. That array is left empty in the value.
+struct StreamedArray {
+    std::string key;
+    std::function<void(std::size_t index, Json&& element)> element;
+};
+
 // `shownName` goes into the messages.
-[[nodiscard]] JsonRead ParseStrictJson(std::string_view text, const std::string& shownName);
-[[nodiscard]] JsonRead ReadStrictJson(const std::string& path, const std::string& shownName);
+[[nodiscard]] JsonRead ParseStrictJson(std::string_view text, const std::string& shownName,
+                                       const StreamedArray* streamed = nullptr);
+[[nodiscard]] JsonRead ReadStrictJson(const std::string& path, const std::string& shownName,
+                                      const StreamedArray* streamed = nullptr);
+
+// Patches and edited dumps larger than this are not read.
+inline constexpr std::size_t kMaxJsonSize = std::size_t{256} << 20;
+
+// The JSON text an operand names: a file, or standard input for "-".
+[[nodiscard]] JsonRead ReadJsonOperand(const std::string& operand, std::istream* in,
+                                       const StreamedArray* streamed = nullptr);
 
 // The value of a JSON integer; nothing for a float (1.0, 1e3), a string or
 // anything else. An integer beyond 64 bits is given as the largest one.
 [[nodiscard]] std::optional<std::int64_t> StrictInteger(const Json& value);
 
-// The member a JSON Pointer names; nothing for a pointer that is not one or
-// names nothing.
-[[nodiscard]] std::optional<Json> MemberAt(const Json& document, const std::string& pointer);
+// Equal as JSON Patch's test compares (RFC 6902 4.6): objects by their
+// members whatever their order, arrays element by element, numbers by value.
+[[nodiscard]] bool SameJson(const Json& a, const Json& b);
 
 } // namespace karben::cli

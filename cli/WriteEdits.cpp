@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 namespace karben::cli {
 
@@ -59,25 +60,59 @@ Status copyToNewFile(const LoadedSave& save, const std::string& shownName, const
 
 FileResult CheckEdits(const LoadedSave& save, const std::vector<FieldEdit>& edits, SaveGame& edited)
 {
-    FileResult result;
-    result.file = save.name;
     edited = save.game;
     const EditResult applied = ApplyFieldEdits(edited, edits);
     if (!applied) {
+        FileResult result;
+        result.file = save.name;
         result.code = kRefused;
         result.message = save.name + ": " + applied.message;
         return result;
     }
+    // Each field once, by a hash set: a long list costs no more per edit.
+    std::vector<std::string> pointers;
+    std::unordered_set<std::string_view> listed;
     for (const FieldEdit& edit : edits) {
-        const bool listed = std::any_of(result.changes.begin(), result.changes.end(),
-                                        [&](const Change& change) { return change.pointer == edit.pointer; });
-        if (listed) {
-            continue;
+        if (listed.insert(edit.pointer).second) {
+            pointers.push_back(edit.pointer);
         }
-        const std::optional<std::int32_t> before = EditableValue(save.game, edit.pointer);
-        const std::optional<std::int32_t> after = EditableValue(edited, edit.pointer);
+    }
+    return ChangesOf(save, pointers, edited);
+}
+
+FileResult ChangesOf(const LoadedSave& save, const std::vector<std::string>& pointers, const SaveGame& edited)
+{
+    FileResult result;
+    result.file = save.name;
+    for (const std::string& pointer : pointers) {
+        const std::optional<std::int32_t> before = EditableValue(save.game, pointer);
+        const std::optional<std::int32_t> after = EditableValue(edited, pointer);
         if (before && after && *before != *after) {
-            result.changes.push_back({edit.pointer, *before, *after});
+            result.changes.push_back({pointer, *before, *after});
+        }
+    }
+    return result;
+}
+
+FileResult ChangesOf(const LoadedSave& save, const SaveGame& edited)
+{
+    FileResult result;
+    result.file = save.name;
+    const SaveGame& read = save.game;
+    const auto compare = [&](auto pointer, std::int32_t before, std::int32_t after) {
+        if (before != after) {
+            result.changes.push_back({pointer(), before, after});
+        }
+    };
+    compare(MoneyPointer, read.Header.Money, edited.Header.Money);
+    for (std::size_t row = 0; row < read.Items.size() && row < edited.Items.size(); ++row) {
+        compare([row] { return ItemIdPointer(row); }, read.Items[row].ItemId, edited.Items[row].ItemId);
+        compare([row] { return ItemAmountPointer(row); }, read.Items[row].Amount, edited.Items[row].Amount);
+    }
+    for (std::size_t c = 0; c < read.Characters.size() && c < edited.Characters.size(); ++c) {
+        for (std::size_t v = 0; v < kEditableValueCount; ++v) {
+            compare([c, v] { return CharacterValuePointer(c, v); }, read.Characters[c].Stats.Values[v],
+                    edited.Characters[c].Stats.Values[v]);
         }
     }
     return result;

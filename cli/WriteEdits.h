@@ -24,6 +24,14 @@ enum class WriteMode {
 // they make. `edited` then holds the model to write.
 [[nodiscard]] FileResult CheckEdits(const LoadedSave& save, const std::vector<FieldEdit>& edits, SaveGame& edited);
 
+// The changes `edited` holds against the save as read, in the fields named
+// (each once).
+[[nodiscard]] FileResult ChangesOf(const LoadedSave& save, const std::vector<std::string>& pointers,
+                                   const SaveGame& edited);
+// The same for every field, in the order of the file: a model of the same
+// shape compared field by field, no pointer looked up.
+[[nodiscard]] FileResult ChangesOf(const LoadedSave& save, const SaveGame& edited);
+
 // Writes `edited` as `mode` says, then reads the file back and checks that
 // every change is there. `newFile` is the target of WriteMode::NewFile;
 // `beforeWrite`, when set, runs just before the write.

@@ -141,7 +141,7 @@ constexpr std::int64_t kHighestItemId = 135;
 
 } // namespace
 
-EditResult ApplyFieldEdits(SaveGame& game, std::span<const FieldEdit> edits)
+EditResult ApplyFieldEdits(SaveGame& game, std::span<const FieldEdit> edits, const SaveGame* asRead)
 {
     std::vector<std::pair<std::int32_t*, std::int32_t>> changes;
     changes.reserve(edits.size());
@@ -156,8 +156,10 @@ EditResult ApplyFieldEdits(SaveGame& game, std::span<const FieldEdit> edits)
         }
         const Target& target = *resolved.target;
         // Checked against the file's id, so an id kept as read stays allowed.
-        if (target.field == Field::ItemId && edit.value != *target.slot &&
-            (edit.value < 0 || edit.value > kHighestItemId)) {
+        const std::int32_t fileId = asRead != nullptr && target.field == Field::ItemId
+            ? EditableValue(*asRead, edit.pointer).value_or(*target.slot)
+            : *target.slot;
+        if (target.field == Field::ItemId && edit.value != fileId && (edit.value < 0 || edit.value > kHighestItemId)) {
             return refused(EditRefusal::ItemIdOutOfRange, edit);
         }
         changes.emplace_back(target.slot, static_cast<std::int32_t>(edit.value));

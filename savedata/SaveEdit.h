@@ -44,7 +44,10 @@ struct EditResult : Status {
 // `game`, or none does and the result (kind BadInput) names the first refused
 // field and why, in Korean and English. An item id may keep a value outside
 // 0 to 135 that the file already holds; only a changed id must be in range.
-[[nodiscard]] EditResult ApplyFieldEdits(SaveGame& game, std::span<const FieldEdit> edits);
+// `asRead`, when given, is the save as read, for edits made one after
+// another on a copy: an id is then checked against the file's id.
+[[nodiscard]] EditResult ApplyFieldEdits(SaveGame& game, std::span<const FieldEdit> edits,
+                                         const SaveGame* asRead = nullptr);
 
 // The editable fields of `game`, in the order of the file.
 [[nodiscard]] std::vector<std::string> EditablePointers(const SaveGame& game);

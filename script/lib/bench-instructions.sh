@@ -12,7 +12,8 @@ mkdir -p "$out"
 
 # The window's measures count only their timed part (bench/Measured.h).
 window=(LoadSaveFile/1rows LoadSaveFile/101rows LoadSaveFile/1000000rows
-    create_controls/1rows create_controls/101rows read_step/1000000rows)
+    create_controls/1rows create_controls/101rows create_controls_texts/1rows create_controls_texts/101rows
+    read_step/1000000rows)
 programs=(editor_startup empty_window text_window)
 
 joined() { local IFS='|'; echo "$*"; }
@@ -68,6 +69,8 @@ rows=(
     "window/LoadSaveFile/101rows|window/LoadSaveFile/1rows|open a slot (LoadSaveFile), 101 items / 1 item"
     "window/LoadSaveFile/1000000rows|window/LoadSaveFile/1rows|open a slot (LoadSaveFile), 1,000,000 items / 1 item"
     "window/read_step/1000000rows|window/LoadSaveFile/1rows|read step alone, 1,000,000 items / open a slot, 1 item"
+    "window/LoadSaveFile/1rows|window/create_controls_texts/1rows|LoadSaveFile, 1 item / the same visible controls holding its texts"
+    "window/LoadSaveFile/101rows|window/create_controls_texts/101rows|LoadSaveFile, 101 items / the same visible controls holding its texts"
     "window/LoadSaveFile/1rows|window/create_controls/1rows|LoadSaveFile, 1 item / create and show the same visible controls"
     "window/LoadSaveFile/101rows|window/create_controls/101rows|LoadSaveFile, 101 items / create and show the same visible controls"
     "process/editor_startup|process/text_window|start-up (process) / window with one line of Korean text"

@@ -149,6 +149,10 @@ std::vector<Refusal> refusals()
         {"apply 1e3", apply, "e.json", "DUMP:/money=1e3", 3, "/money"},
         {"apply unknown member", apply, "e.json", "DUMP:/extra=1", 3, "/extra"},
         {"apply not a dump", apply, "e.json", "[1]", 3, "/sha256"},
+        {"apply item id 136", apply, "e.json", "DUMP:/items/0/id=136", 3, "/items/0/id"},
+        {"apply item amount 1.5", apply, "e.json", "DUMP:/items/0/amount=1.5", 3, "/items/0/amount"},
+        {"patch bad op after a good one", patch, "p.json",
+         R"([{"op":"replace","path":"/money","value":1},{"op":"copy","from":"/money","path":"/items/0/id"}])", 3, "/1"},
         {"apply stale sha256", apply, "e.json", "DUMP:/sha256=\"" + std::string(64, '0') + "\"", 6, "/sha256"},
     };
 }
@@ -316,7 +320,11 @@ TEST_F(CliEditTest, GetPrintsOneValueALine)
 {
     const CliRun run = RunCli({"get", "a.sav", "/items/1/id", "/characters/0/name", "/characterCount"});
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "200\nArin\n2\n");
+    // A text as a JSON string, so that a name holding a newline stays on its line.
+    EXPECT_EQ(run.out, "200\n\"Arin\"\n2\n");
+    const CliRun plain = RunCli({"get", "a.sav", "/characters/0/name", "/money", "--raw-output"});
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.out, "Arin\n" + std::to_string(GetInt32(SmallSave(), 97)) + "\n");
 }
 
 } // namespace

@@ -27,6 +27,18 @@ CliRun RunCli(const std::vector<std::string>& arguments, std::function<void()> b
     return run;
 }
 
+CliRun RunCliWithInput(const std::vector<std::string>& arguments, const std::string& input)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    std::istringstream in(input);
+    CliRun run;
+    run.code = cli::RunCommandLine(arguments, {out, err, {}, &in}, "9.9.9");
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
 #ifndef _WIN32
 namespace {
 

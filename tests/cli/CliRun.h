@@ -19,6 +19,8 @@ struct CliRun {
 };
 
 [[nodiscard]] CliRun RunCli(const std::vector<std::string>& arguments, std::function<void()> beforeWrite = {});
+// With `input` as standard input.
+[[nodiscard]] CliRun RunCliWithInput(const std::vector<std::string>& arguments, const std::string& input);
 
 #ifndef _WIN32
 // The program file, through the shell; POSIX only.

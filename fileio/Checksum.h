@@ -3,6 +3,7 @@
 // A 64-bit sum over a stream of bytes, the same however the stream is cut
 // into pieces; any damage to a journal changes it. Not proof against forgery.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,6 +12,10 @@ namespace karben {
 
 class Checksum {
 public:
+    Checksum() = default;
+    // Another start and multiplier: a second sum independent of the first.
+    Checksum(std::uint64_t start, std::uint64_t multiplier) : m_hash(start), m_multiplier(multiplier) {}
+
     void add(std::span<const std::uint8_t> bytes)
     {
         m_length += bytes.size();
@@ -49,14 +54,34 @@ private:
     }
     void mix(std::uint64_t word)
     {
-        m_hash = (m_hash ^ word) * 0x9E3779B97F4A7C15u;
+        m_hash = (m_hash ^ word) * m_multiplier;
         m_hash ^= m_hash >> 29;
     }
 
     std::uint64_t m_hash = 0x6A09E667F3BCC909u;
+    std::uint64_t m_multiplier = 0x9E3779B97F4A7C15u;
     std::uint64_t m_word = 0;
     std::uint64_t m_length = 0;
     unsigned m_filled = 0;
+};
+
+// What a whole file holds, as two independent sums (128 bits): a file
+// rewritten by another program gives another digest. Made against chance,
+// not against someone forging a file.
+class Digest {
+public:
+    using Value = std::array<std::uint64_t, 2>;
+
+    void add(std::span<const std::uint8_t> bytes)
+    {
+        m_first.add(bytes);
+        m_second.add(bytes);
+    }
+    [[nodiscard]] Value value() const { return {m_first.value(), m_second.value()}; }
+
+private:
+    Checksum m_first;
+    Checksum m_second{0xBB67AE8584CAA73Bu, 0xD6E8FEB86659FD93u};
 };
 
 } // namespace karben

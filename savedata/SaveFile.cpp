@@ -45,10 +45,12 @@ WriteStepResult refused(std::string text, StatusKind kind, bool overwritable = f
     return result;
 }
 
+// Another program wrote during the save: ChangedOnDisk as it came.
 WriteStepResult writeFailed(const Status& status)
 {
     WriteStepResult result;
-    static_cast<Status&>(result) = WithKind(status, StatusKind::CannotWrite);
+    static_cast<Status&>(result) =
+        status.kind == StatusKind::ChangedOnDisk ? status : WithKind(status, StatusKind::CannotWrite);
     return result;
 }
 

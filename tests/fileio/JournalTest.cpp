@@ -596,6 +596,63 @@ TEST_F(JournalTest, AJournalReplacedBeforeItsLockStopsTheSave)
     EXPECT_EQ(Journals(state()).size(), 1u) << "theirs stays";
 }
 
+// Another program writes into the file while this save compares it, after
+// the comparison read those bytes: into a range this save changes, or
+// elsewhere. Neither write is lost, and no mixture of the two saves stays.
+struct WriteDuring {
+    const char* label;
+    std::size_t at;
+    const char* done;
+};
+
+void PrintTo(const WriteDuring& write, std::ostream* out)
+{
+    *out << write.label;
+}
+
+class WrittenDuringTheSaveTest : public JournalTest, public ::testing::WithParamInterface<WriteDuring> {};
+
+TEST_P(WrittenDuringTheSaveTest, IsNoticedAndTheirBytesStay)
+{
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+        calls = os.calls();
+    }
+    dir.writeFile("Save.001", loaded);
+    // The journal's lock: the comparison has read the whole file by then.
+    const auto lock = std::find(calls.begin(), calls.end(), test::OsCall::Lock);
+    ASSERT_NE(lock, calls.end());
+    Bytes theirs = loaded;
+    theirs[GetParam().at] ^= 0x80;
+    const fs::path file = dir.path() / "Save.001";
+    WriteResult result;
+    {
+        test::FaultyOs os({static_cast<std::size_t>(lock - calls.begin()) + 1, test::FaultKind::Before, 0, [&] {
+                               std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+                               out.seekp(static_cast<std::streamoff>(GetParam().at));
+                               out.put(static_cast<char>(theirs[GetParam().at]));
+                           }});
+        result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        EXPECT_TRUE(os.fired());
+    }
+    EXPECT_FALSE(result.status.ok);
+    EXPECT_EQ(result.status.kind, StatusKind::ChangedOnDisk);
+    EXPECT_EQ(result.status.message,
+              std::string("Save.001 파일을 저장할 수 없습니다: 저장하는 동안 다른 프로그램이 "
+                          "파일을 바꿨습니다. ") +
+                  GetParam().done + " 편집한 내용은 저장되지 않았습니다.");
+    EXPECT_EQ(dir.readFile("Save.001"), theirs);
+    EXPECT_TRUE(Journals(state()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, WrittenDuringTheSaveTest,
+                         ::testing::Values(WriteDuring{"IntoARangeOfThisSave", 12, "아무것도 쓰지 않았습니다."},
+                                           WriteDuring{"Elsewhere", 400, "이 저장이 쓴 부분은 되돌렸습니다."},
+                                           WriteDuring{"TheLastByte", kSize - 1, "이 저장이 쓴 부분은 되돌렸습니다."}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // Another start's restore took the empty journal between its create and its
 // lock, and removed it: the save makes it again and goes through.
 TEST_F(JournalTest, AJournalRemovedBeforeItsLockIsMadeAgain)

@@ -75,6 +75,8 @@ void Report::print(std::ostream& out, std::ostream& err, bool json, bool dryRun)
         }
         if (result.code == kDone && dryRun) {
             out << result.file << ": 시험 실행, 쓰지 않았습니다 / dry run, nothing written\n";
+        } else if (result.written && result.unverified) {
+            out << result.file << ": 저장했지만 다시 읽어 확인하지 못했습니다 / written, not read back\n";
         } else if (result.written) {
             out << result.file << ": 저장했습니다 / written\n";
         }

@@ -36,6 +36,7 @@ struct FileResult {
     std::string message; // empty when all went well
     std::vector<Change> changes;
     bool written = false;
+    bool unverified = false; // written, but the read-back failed
 };
 
 [[nodiscard]] FileResult Failed(const std::string& file, const Status& status);

@@ -78,11 +78,14 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
     }
     previousItemCount = saveGame.ItemCount;
     saveGame = std::move(parsed.game);
+    if (os::FileId id; file.identity(id) == 0) {
+        result.file = id;
+    }
     return result;
 }
 
 WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
-                              IfChangedOnDisk ifChanged)
+                              IfChangedOnDisk ifChanged, std::optional<os::FileId> loadedFile)
 {
     const std::string name = QuotedFileName(currentFile);
     if (!IsConsistent(toWrite) || !IsConsistent(loaded) || !SameShape(toWrite, loaded)) {
@@ -91,11 +94,14 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
     LayoutStream newBytes(toWrite);
     LayoutStream loadedBytes(loaded);
     const WriteRequest request{newBytes.size(), newBytes.maker(), AsLoaded(loadedBytes, loaded),
-                               ifChanged == IfChangedOnDisk::Overwrite};
+                               ifChanged == IfChangedOnDisk::Overwrite, loadedFile};
     const WriteResult written = RewriteOrCreateFile(currentFile, request);
     if (written.status) {
         WriteStepResult done;
         done.notice = written.notice;
+        if (!(written.file == os::FileId{})) {
+            done.file = written.file;
+        }
         return done;
     }
     const StatusKind changed = StatusKind::ChangedOnDisk;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "fileio/OsFile.h"
 #include "savedata/SaveGame.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,8 @@ struct ReadStepResult : Status {
     // Said to the player before the load's own messages: a save that did not
     // finish was undone first.
     std::string notice;
+    // The file read, for the save to write only into it.
+    std::optional<os::FileId> file;
 };
 
 // The read step: replaces `saveGame` from the file and sets
@@ -33,6 +37,8 @@ struct WriteStepResult : Status {
     bool changedOnDisk = false;
     // Said to the player although the save went through.
     std::string notice;
+    // The file written, on success.
+    std::optional<os::FileId> file;
 };
 
 // The write step: writes the whole layout of `toWrite` from the file's first
@@ -40,10 +46,12 @@ struct WriteStepResult : Status {
 // overwrite is first compared with `loaded`, the model as it was read: a file
 // whose counts differ (another shape) is never written over; other bytes of
 // the same shape are written over only with IfChangedOnDisk::Overwrite. A
-// missing file is created holding exactly the layout.
+// missing file is created holding exactly the layout. With `loadedFile`, a
+// name that leads to another file now counts as other bytes, even when its
+// bytes are the loaded ones.
 [[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite,
-                                            const SaveGame& loaded,
-                                            IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse);
+                                            const SaveGame& loaded, IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse,
+                                            std::optional<os::FileId> loadedFile = std::nullopt);
 
 // A model written back as it was loaded.
 [[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame);

@@ -157,6 +157,45 @@ TEST_P(RewrittenOnDiskTest, SaveWritesOverItOnlyWhenItMay)
     EXPECT_TRUE(SameWindow(expected, windowState()));
 }
 
+// The name was given to another file with the same bytes since the load (a
+// link to it, or a copy renamed over it): a save there asks first, as for
+// any file changed on disk, and "아니요" writes nothing.
+TEST_F(RewrittenOnDiskTest, ANameThatLeadsToAnotherFileIsAsked)
+{
+    const struct {
+        const char* label;
+        void (*replace)(const fs::path& name, const fs::path& other);
+    } cases[] = {
+#ifndef _WIN32
+        {"a link",
+         [](const fs::path& name, const fs::path& other) {
+             fs::remove(name);
+             fs::create_symlink(other.filename(), name);
+         }},
+#endif
+        {"a copy renamed over it",
+         [](const fs::path& name, const fs::path& other) {
+             fs::copy_file(other, "Copy.sav");
+             fs::rename("Copy.sav", name);
+         }},
+    };
+    for (const auto& c : cases) {
+        const BuiltSave built = SmallSave();
+        const auto [typed, shown] = openAndEdit(built);
+        writeSave(2, built.bytes);
+        c.replace(SlotName(1).toStdString(), SlotName(2).toStdString());
+        answerNext(Answer::No);
+        clickSave();
+        expectOverwriteQuestion();
+        EXPECT_TRUE(takeMessages().empty()) << c.label;
+        EXPECT_EQ(readSave(2), built.bytes) << c.label;
+        EXPECT_EQ(readSave(1), built.bytes) << c.label;
+        EXPECT_TRUE(SameWindow(shown, windowState())) << c.label;
+        fs::remove(SlotName(1).toStdString());
+        fs::remove(SlotName(2).toStdString());
+    }
+}
+
 Bytes WithCharacters(std::vector<CharacterContents> characters, int items = 2)
 {
     return BuildSaveFile(MakeContents(NumberedItems(items), std::move(characters), 1)).bytes;

@@ -3,6 +3,7 @@
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "fileio/GamePath.h"
+#include "fileio/OsFile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -32,6 +33,13 @@ Status LoadSave(const std::string& argument, LoadedSave& save)
     std::string notice;
     if (const Status recovered = RecoverFromUnfinishedSave(save.path, notice); !recovered) {
         return WithKind(recovered, StatusKind::CannotWrite);
+    }
+    // Told by its size before a byte is read: a huge or sparse file would
+    // otherwise be read up to the limit first.
+    if (os::FileInfo info; os::StatPath(PathFromUtf8(save.path), info) == 0 && info.kind == os::FileKind::Regular &&
+        info.size >= kMaxFileSize) {
+        return Status::failure(argument + ": 파일이 너무 커서 세이브 파일로 읽지 않았습니다 / too large for a save",
+                               StatusKind::NotASave);
     }
     ReadResult read = ReadFilePrefix(save.path, kMaxFileSize);
     if (!read.status) {

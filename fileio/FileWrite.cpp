@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace karben {
@@ -413,6 +415,20 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
     return result;
 }
 
+// The first load from this file's folder in this run: the leftovers of a
+// killed save are looked for once per folder, not once per file (a check of
+// thousands of saves in one folder would list it thousands of times). A save
+// looks again before it writes.
+bool firstLookIn(const fs::path& path)
+{
+    static std::mutex guard;
+    static std::set<fs::path> folders;
+    std::error_code ec;
+    fs::path folder = fs::absolute(path, ec).parent_path();
+    const std::lock_guard<std::mutex> held(guard);
+    return ec || folders.insert(std::move(folder)).second;
+}
+
 } // namespace
 
 WriteResult RewriteOrCreateFile(std::string_view gameName, const WriteRequest& request)
@@ -448,7 +464,7 @@ WriteResult RewriteOrCreateFile(std::string_view gameName, const WriteRequest& r
 Status RecoverFromUnfinishedSave(std::string_view gameName, std::string& notice)
 {
     notice.clear();
-    if (const std::optional<fs::path> path = ResolveGamePath(gameName)) {
+    if (const std::optional<fs::path> path = ResolveGamePath(gameName); path && firstLookIn(*path)) {
         RemoveLeftoverTemporaries(*path);
     }
     return RestoreUnfinishedSave(gameName, notice);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -284,6 +285,29 @@ TEST_F(CliFaultTest, AnEditThatChangesNothingIsNotSaidToBeWritten)
         EXPECT_EQ(run.code, 0) << command[0] << ": " << run.err;
         EXPECT_EQ(run.out.find("written"), std::string::npos) << command[0] << ": " << run.out;
         EXPECT_EQ(ReadState(file()), before) << command[0];
+    }
+}
+
+// A file far larger than any save, most of it holes: refused by its size,
+// before a byte of it is read.
+TEST_F(CliFaultTest, AHugeFileIsRefusedBeforeItIsRead)
+{
+    const fs::path huge = m_dir.path() / "huge.sav";
+    WriteAll(huge, SmallSave());
+    fs::resize_file(huge, std::uintmax_t{3} << 30);
+    for (const char* command : {"check", "schema"}) {
+        CliRun run;
+        std::vector<OsCall> calls;
+        {
+            FaultyOs os;
+            run = RunCli({command, "huge.sav"});
+            calls = os.calls();
+        }
+        EXPECT_EQ(run.code, 4) << command << ": " << run.err;
+        EXPECT_NE(run.err.find("huge.sav: 파일이 너무 커서 세이브 파일로 읽지 않았습니다 / too large for a save"),
+                  std::string::npos)
+            << command << ": " << run.err;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), OsCall::Read), 0) << command;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "savedata/SaveFile.h"
 
 #include "fileio/ChunkWriter.h"
+#include "fileio/FileMessages.h"
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "savedata/LayoutStream.h"
@@ -66,6 +67,11 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
     }
     Status opened;
     FileReader file = FileReader::open(currentFile, opened);
+    // Which file this is, for the save to write only into it.
+    os::FileId id;
+    if (const int error = opened ? file.identity(id) : 0; error != 0) {
+        opened = SystemFailure(currentFile, kCannotOpen, error);
+    }
     if (!opened) {
         static_cast<Status&>(result) = WithKind(std::move(opened), StatusKind::CannotRead);
         return result;
@@ -78,9 +84,7 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
     }
     previousItemCount = saveGame.ItemCount;
     saveGame = std::move(parsed.game);
-    if (os::FileId id; file.identity(id) == 0) {
-        result.file = id;
-    }
+    result.file = id;
     return result;
 }
 

@@ -46,15 +46,18 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     EXPECT_TRUE(fault.onDiskAfter(file, built.bytes, layout));
     EXPECT_TRUE(SameWindow(expected, windowState()));
 
-    // Mended, the same window writes the edited file: nothing was lost.
+    // Mended, the same window writes the edited file: nothing was lost. A
+    // file made anew under the name is not the one loaded: asked first.
     Bytes mended = edited;
     if (fault.reason == nullptr) {
         mended = layout; // recreated: the bytes after the layout went with the old file
     } else {
         removeFault(file);
         writeSave(1, built.bytes);
+        answerNext(Answer::Yes);
     }
     clickSave();
+    EXPECT_EQ(takeQuestions().size(), fault.reason == nullptr ? 0u : 1u);
     EXPECT_TRUE(takeMessages().empty());
     const std::size_t lost = BytesLostOrChanged(mended, readSave(1));
     countBytesLostOrChanged(lost);
@@ -288,10 +291,12 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
     EXPECT_TRUE(fault.onDiskAfter(file));
     EXPECT_TRUE(SameWindow(expected, windowState()));
 
-    // Still on Save.001, edits and all.
+    // Still on Save.001, edits and all; made anew, it is asked about first.
     removeFault(m_dir.path() / "Save.001");
     writeSave(1, built.bytes);
+    answerNext(Answer::Yes);
     clickSave();
+    EXPECT_EQ(takeQuestions().size(), 1u);
     EXPECT_TRUE(takeMessages().empty());
     const std::size_t lost = BytesLostOrChanged(edited, readSave(1));
     countBytesLostOrChanged(lost);

@@ -6,6 +6,28 @@
 
 namespace karben::cli {
 
+bool IsUtf8(const std::string& text)
+{
+    try {
+        (void)Json(text).dump();
+        return true;
+    } catch (const Json::exception&) {
+        return false;
+    }
+}
+
+std::string HexBytes(std::string_view bytes)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
 int ExitCodeOf(StatusKind kind)
 {
     switch (kind) {
@@ -53,6 +75,10 @@ void Report::print(std::ostream& out, std::ostream& err, bool json, bool dryRun)
         for (const FileResult& result : m_results) {
             Json one;
             one["file"] = result.file;
+            if (!IsUtf8(result.file)) {
+                // Shown with U+FFFD above; here every byte of the name, as it is.
+                one["fileBytes"] = HexBytes(result.file);
+            }
             one["exitCode"] = result.code;
             one["written"] = result.written;
             one["message"] = result.message.empty() ? Json(nullptr) : Json(result.message);

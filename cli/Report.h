@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace karben::cli {
@@ -40,6 +41,11 @@ struct FileResult {
 };
 
 [[nodiscard]] FileResult Failed(const std::string& file, const Status& status);
+
+// Whether JSON can carry `text` as it is; a file name need not be UTF-8.
+[[nodiscard]] bool IsUtf8(const std::string& text);
+// Every byte in two lower-case hex digits: a name given back losslessly.
+[[nodiscard]] std::string HexBytes(std::string_view bytes);
 
 class Report {
 public:

@@ -590,8 +590,12 @@ TEST_F(JournalTest, AJournalReplacedBeforeItsLockStopsTheSave)
         EXPECT_TRUE(os.fired());
     }
     EXPECT_FALSE(result.status.ok);
-    EXPECT_NE(result.status.message.find("끝나지 않은 다른 저장의 되돌리기 기록이 남아 있습니다"), std::string::npos)
+    EXPECT_NE(result.status.message.find("끝나지 않은 다른 저장의 되돌리기 기록이 남아 있습니다. 파일을 다시 불러온 뒤 "
+                                         "저장해 주세요."),
+              std::string::npos)
         << result.status.message;
+    // Said by the command line too, which has no "다시 읽기".
+    EXPECT_EQ(result.status.message.find("다시 읽기"), std::string::npos) << result.status.message;
     EXPECT_EQ(dir.readFile("Save.001"), loaded);
     EXPECT_EQ(Journals(state()).size(), 1u) << "theirs stays";
 }

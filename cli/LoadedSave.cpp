@@ -15,6 +15,8 @@ namespace {
 // As the window's read step: a longer layout is not a save.
 constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
 
+std::ostream* g_notices = nullptr;
+
 } // namespace
 
 std::string AbsolutePath(const std::string& argument)
@@ -22,6 +24,11 @@ std::string AbsolutePath(const std::string& argument)
     std::error_code error;
     const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(argument), error);
     return error ? argument : PathToUtf8(path);
+}
+
+void NoticesTo(std::ostream* err)
+{
+    g_notices = err;
 }
 
 Status LoadSave(const std::string& argument, LoadedSave& save)
@@ -33,6 +40,9 @@ Status LoadSave(const std::string& argument, LoadedSave& save)
     std::string notice;
     if (const Status recovered = RecoverFromUnfinishedSave(save.path, notice); !recovered) {
         return WithKind(recovered, StatusKind::CannotWrite);
+    }
+    if (!notice.empty() && g_notices != nullptr) {
+        *g_notices << notice << '\n';
     }
     // Told by its size before a byte is read: a huge or sparse file would
     // otherwise be read up to the limit first.

@@ -7,6 +7,7 @@
 #include "savedata/SaveGame.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,12 @@ struct LoadedSave {
 // An argument as a path the file layer opens as it is.
 [[nodiscard]] std::string AbsolutePath(const std::string& argument);
 
-// Kinds: CannotRead, NotASave.
+// Kinds: CannotRead, NotASave. What a killed save left is dealt with first,
+// and said on the stream NoticesTo() gave (a save found by its identity
+// under another name, a journal kept aside).
 [[nodiscard]] Status LoadSave(const std::string& argument, LoadedSave& save);
+
+// Where LoadSave says what it did to a killed save's file; nowhere when null.
+void NoticesTo(std::ostream* err);
 
 } // namespace karben::cli

@@ -311,5 +311,44 @@ TEST_F(CliFaultTest, AHugeFileIsRefusedBeforeItIsRead)
     }
 }
 
+// A killed save, then the save renamed into another folder: the start cannot
+// find it and keeps its journal, saying so; `get` under the new name finds the
+// journal by the file's identity, puts the old bytes back and says so.
+TEST_F(CliFaultTest, AKilledSaveRenamedIsFoundByItsIdentity)
+{
+    const StateFolder state(m_dir.path() / "state");
+    const Bytes loaded = SmallSave();
+    Bytes fresh = loaded;
+    PutInt32(fresh, 97, 12345);
+    fresh.back() ^= 0x5A;
+    const ChildEnd end = RunInChild([&] {
+        auto calls = std::make_shared<int>(0);
+        const ByteMaker maker = [&, calls](std::uint64_t offset, std::span<std::uint8_t> out) {
+            if (++*calls > 2) {
+                std::raise(SIGKILL);
+            }
+            std::memcpy(out.data(), fresh.data() + offset, out.size());
+        };
+        const ByteMaker old = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
+            std::memcpy(out.data(), loaded.data() + offset, out.size());
+        };
+        const WriteResult result =
+            RewriteOrCreateFile(file().string(), {fresh.size(), maker, {loaded.size(), old, {}}});
+        return "not killed: " + result.status.message;
+    });
+    ASSERT_EQ(end.signal, SIGKILL) << end.report;
+    fs::create_directory(m_dir.path() / "moved");
+    fs::rename(file(), m_dir.path() / "moved" / "b.sav");
+
+    const CliRun run = RunCli({"get", "moved/b.sav", "/money"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, std::to_string(GetInt32(loaded, 97)) + "\n");
+    EXPECT_NE(run.err.find(file().string() + ": 지난번 저장이 끝나지 않았는데, 그 파일을 찾지 못했습니다."),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("파일은 저장하기 전의 내용 그대로입니다."), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(m_dir.path() / "moved" / "b.sav"), loaded);
+}
+
 } // namespace
 } // namespace karben::test

@@ -437,6 +437,32 @@ INSTANTIATE_TEST_SUITE_P(Rewrites, RewrittenAfterTheKillTest,
                                                    [](Bytes& b) { b = test::RandomBytes(kSize, 10); }}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Kept aside twice for the same file: both kept, under two names, in a folder
+// of the owner's own, the moves synced.
+TEST_F(JournalTest, EachJournalKeptAsideStaysAndIsSynced)
+{
+    std::vector<test::OsCall> calls;
+    for (int round = 0; round < 2; ++round) {
+        dir.writeFile("Save.001", loaded);
+        killPartWay();
+        fs::resize_file(Journals(state()).at(0), 40);
+        std::string notice;
+        test::FaultyOs os;
+        ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        calls = os.calls();
+        EXPECT_NE(notice.find("/kept/"), std::string::npos) << notice;
+        EXPECT_EQ(Kept(state()).size(), static_cast<std::size_t>(round) + 1);
+    }
+    EXPECT_EQ(Kept(state()).size(), 2u);
+    EXPECT_TRUE(Journals(state()).empty());
+    struct stat st {};
+    ASSERT_EQ(::stat((test::StateFolder::journals(state()) / "kept").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const auto rename = std::find(calls.begin(), calls.end(), test::OsCall::Rename);
+    ASSERT_NE(rename, calls.end());
+    EXPECT_GE(std::count(rename, calls.end(), test::OsCall::SyncFolder), 2) << "both folders";
+}
+
 // At start: a damaged journal is kept aside and said; one whose file is gone
 // stays where it is, said, and a load of the file under any name takes it up.
 TEST_F(JournalTest, AtStartJournalsNotAppliedAreKeptAndSaid)

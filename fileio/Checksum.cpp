@@ -28,7 +28,6 @@ void Checksum::add(std::span<const std::uint8_t> bytes)
         if (m_filled < kBlock) {
             return;
         }
-        m_filled = 0;
         for (std::size_t i = 0; i < 4; ++i) {
             m_lanes[i] = round(m_lanes[i], word(m_block.data() + 8 * i));
         }

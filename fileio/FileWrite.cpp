@@ -300,15 +300,16 @@ Status writeWithRollback(os::File& file, std::string_view gameName, const fs::pa
         return journaled;
     }
     bool untouched = true;
+    Status checked = Status::success();
     if (const int error = rangesStillOld(file, changes.ranges, journal.oldSum(), buffer, untouched); error != 0) {
-        journal.remove();
-        reservation.giveBack(file);
-        return SystemFailure(gameName, kReadFailed, error);
+        checked = SystemFailure(gameName, kReadFailed, error);
+    } else if (!untouched) {
+        checked = changedDuringTheSave(gameName, "아무것도 쓰지 않았습니다.");
     }
-    if (!untouched) {
+    if (!checked) {
         journal.remove();
         reservation.giveBack(file);
-        return changedDuringTheSave(gameName, "아무것도 쓰지 않았습니다.");
+        return checked;
     }
     // How far the file has changed; after a failed flush that is all of it.
     std::uint64_t changedUpTo = 0;

@@ -462,8 +462,9 @@ TEST_P(FaultTableTest, EveryFailingCallLeavesTheOldBytesOrTheNew)
         Prepared p = GetParam().prepare();
         created = !p.before;
         FaultyOs os;
-        const Status clean = p.save().status;
-        ASSERT_TRUE(clean.ok) << clean.message;
+        const Outcome clean = p.save();
+        ASSERT_TRUE(clean.status.ok) << clean.status.message;
+        EXPECT_EQ(clean.notice, "") << "a save that went through has nothing to add";
         calls = os.calls();
         ASSERT_EQ(FileBytes(), p.after);
         EXPECT_EQ(Unsynced(calls, created), "");

@@ -500,6 +500,27 @@ TEST_F(JournalTest, AtStartJournalsNotAppliedAreKeptAndSaid)
     EXPECT_TRUE(Journals(state()).empty());
 }
 
+// At start: the file is gone and another one is under its name (the game
+// saved by writing a new file and renaming it): the old bytes would make a
+// file nobody wrote, so the journal is kept aside and said.
+TEST_F(JournalTest, AtStartAJournalOfAFileReplacedSinceIsKeptAside)
+{
+    killPartWay();
+    const Bytes theirs = test::RandomBytes(kSize, 11);
+    fs::remove(dir.path() / "Save.001");
+    dir.writeFile("Save.001", theirs);
+    const std::vector<std::string> notices = RestoreUnfinishedSaves();
+    ASSERT_EQ(notices.size(), 1u);
+    ASSERT_EQ(Kept(state()).size(), 1u);
+    EXPECT_EQ(notices[0],
+              (dir.path() / "Save.001").string() +
+                  ": 지난번 저장이 끝나지 않았습니다. 그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 "
+                  "않았습니다. 되돌리기 기록은 " +
+                  Kept(state())[0].string() + "에 남겨 두었습니다.");
+    EXPECT_EQ(dir.readFile("Save.001"), theirs);
+    EXPECT_TRUE(Journals(state()).empty());
+}
+
 // Renamed in its own folder, or one of two hard links removed: the start
 // finds the file by its identity and puts it back.
 TEST_F(JournalTest, AtStartAFileRenamedInItsFolderIsFoundAndPutBack)
@@ -734,12 +755,20 @@ TEST_F(JournalTest, AJournalCutOffBeforeItWasWholeIsRemovedUnsaid)
     });
     ASSERT_EQ(end.signal, SIGKILL) << end.report;
     ASSERT_EQ(Journals(state()).size(), 1u);
+    const Bytes unfinished = ReadBytes(Journals(state())[0]);
     std::string notice;
     ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
     EXPECT_EQ(notice, "");
     EXPECT_TRUE(Journals(state()).empty());
     EXPECT_TRUE(Kept(state()).empty());
     EXPECT_EQ(dir.readFile("Save.001"), loaded);
+    // At start the same.
+    const fs::path journal = test::StateFolder::journals(state()) / "unfinished.journal";
+    std::ofstream(journal, std::ios::binary)
+        .write(reinterpret_cast<const char*>(unfinished.data()), static_cast<std::streamsize>(unfinished.size()));
+    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    EXPECT_TRUE(Journals(state()).empty());
+    EXPECT_TRUE(Kept(state()).empty());
 }
 
 // No folder to keep the old bytes in: the message says which variables.

@@ -51,6 +51,9 @@ Status LoadSave(const std::string& argument, LoadedSave& save)
         return Status::failure(argument + ": 파일이 너무 커서 세이브 파일로 읽지 않았습니다 / too large for a save",
                                StatusKind::NotASave);
     }
+    if (os::FileId id; os::IdentityOfPath(PathFromUtf8(save.path), id) == 0) {
+        save.file = id;
+    }
     ReadResult read = ReadFilePrefix(save.path, kMaxFileSize);
     if (!read.status) {
         return WithKind(read.status, StatusKind::CannotRead);

@@ -3,10 +3,12 @@
 // A save as the command line holds it: the file's bytes and the model read
 // from them. Every write starts from these.
 
+#include "fileio/OsFile.h"
 #include "fileio/Status.h"
 #include "savedata/SaveGame.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ struct LoadedSave {
     std::vector<std::uint8_t> bytes;
     SaveGame game;
     std::size_t layoutSize = 0;
+    // The file read, taken before its first byte: an in-place write goes
+    // only into this file.
+    std::optional<os::FileId> file;
 };
 
 // An argument as a path the file layer opens as it is.

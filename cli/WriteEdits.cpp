@@ -104,7 +104,8 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
         }
     }
     // Compared with the model as read: a file changed since is not written over.
-    const WriteStepResult written = WriteSaveStep(target, edited, save.game);
+    const WriteStepResult written = WriteSaveStep(target, edited, save.game, IfChangedOnDisk::Refuse,
+                                                  mode == WriteMode::InPlace ? save.file : std::optional<os::FileId>{});
     if (!written) {
         if (mode == WriteMode::NewFile) {
             os::RemoveQuietly(PathFromUtf8(target));

@@ -350,5 +350,20 @@ TEST_F(CliFaultTest, AKilledSaveRenamedIsFoundByItsIdentity)
     EXPECT_EQ(ReadAll(m_dir.path() / "moved" / "b.sav"), loaded);
 }
 
+// Between the read and the write the name was given to another file with the
+// same bytes: not the file read, so not written (exit 6).
+TEST_F(CliFaultTest, ANameGivenToAnotherFileIsNotWrittenThrough)
+{
+    const fs::path other = m_dir.path() / "other.sav";
+    WriteAll(other, SmallSave());
+    const CliRun run = RunCli({"set", "a.sav", "/money=5", "--in-place"}, [&] {
+        fs::remove(file());
+        fs::create_symlink(other.filename(), file());
+    });
+    EXPECT_EQ(run.code, 6) << run.err;
+    EXPECT_EQ(ReadAll(other), SmallSave());
+    EXPECT_EQ(run.out.find("written"), std::string::npos) << run.out;
+}
+
 } // namespace
 } // namespace karben::test

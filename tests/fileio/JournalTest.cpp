@@ -452,12 +452,12 @@ TEST_F(JournalTest, EachJournalKeptAsideStaysAndIsSynced)
         calls = os.calls();
         EXPECT_NE(notice.find("/kept/"), std::string::npos) << notice;
         EXPECT_EQ(Kept(state()).size(), static_cast<std::size_t>(round) + 1);
+        struct stat st {};
+        ASSERT_EQ(::stat((test::StateFolder::journals(state()) / "kept").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << round;
     }
     EXPECT_EQ(Kept(state()).size(), 2u);
     EXPECT_TRUE(Journals(state()).empty());
-    struct stat st {};
-    ASSERT_EQ(::stat((test::StateFolder::journals(state()) / "kept").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
     const auto rename = std::find(calls.begin(), calls.end(), test::OsCall::Rename);
     ASSERT_NE(rename, calls.end());
     EXPECT_GE(std::count(rename, calls.end(), test::OsCall::SyncFolder), 2) << "both folders";

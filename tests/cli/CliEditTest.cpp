@@ -231,6 +231,7 @@ TEST_F(CliEditTest, APatchGoesToManySavesOrWithAllOrNothingToNone)
     EXPECT_NE(each.out.find("\"exitCode\": 3"), std::string::npos) << each.out;
 }
 
+#ifndef _WIN32
 // A file name that is not UTF-8 (any bytes but "/" make a Linux name) is
 // given back whole in the JSON report, beside its readable form.
 TEST_F(CliEditTest, TheJsonReportGivesANameThatIsNotUtf8Losslessly)
@@ -243,6 +244,7 @@ TEST_F(CliEditTest, TheJsonReportGivesANameThatIsNotUtf8Losslessly)
     const CliRun plain = RunCli({"check", "a.sav", "--json-report"});
     EXPECT_EQ(plain.out.find("fileBytes"), std::string::npos) << plain.out;
 }
+#endif
 
 TEST_F(CliEditTest, DiffGivesTheChangesAsReplaceOperations)
 {

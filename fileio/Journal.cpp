@@ -348,10 +348,12 @@ bool isJournalFile(const fs::path& path)
 }
 
 // Held while a journal is looked at and removed: a save still running holds
-// it, and its journal is left alone.
+// it, and its journal is left alone. Taken on the file the name leads to
+// once locked: a journal opened just before its save removed it, and whose
+// name a later save has taken again, is not that save's journal.
 bool lockJournal(const fs::path& journal, os::File& lock)
 {
-    return isJournalFile(journal) && lock.openForReading(journal) == 0 && lock.tryLock() == 0;
+    return isJournalFile(journal) && lock.openForReading(journal) == 0 && lockedUnderItsName(lock, journal) == 0;
 }
 
 // Closed first: Windows removes no open file.

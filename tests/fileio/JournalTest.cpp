@@ -500,6 +500,45 @@ TEST_F(JournalTest, AtStartJournalsNotAppliedAreKeptAndSaid)
     EXPECT_TRUE(Journals(state()).empty());
 }
 
+// A restore opened a journal just as its save removed it, and another save
+// of the same file made a journal under the same name and holds it: the
+// restore's lock is on the old file, so it leaves the new journal and the
+// file alone.
+TEST_F(JournalTest, ARestoreLeavesAJournalMadeAgainUnderTheSameName)
+{
+    killPartWay();
+    const Bytes mixed = dir.readFile("Save.001");
+    const fs::path journal = Journals(state()).at(0);
+    const Bytes kept = ReadBytes(journal);
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_EQ(RestoreUnfinishedSaves().size(), 1u);
+        calls = os.calls();
+    }
+    dir.writeFile("Save.001", mixed);
+    std::ofstream(journal, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+    const auto lock = std::find(calls.begin(), calls.end(), test::OsCall::Lock);
+    ASSERT_NE(lock, calls.end());
+    os::File theirs;
+    std::vector<std::string> notices;
+    {
+        test::FaultyOs os({static_cast<std::size_t>(lock - calls.begin()) + 1, test::FaultKind::Before, 0, [&] {
+                               fs::rename(journal, dir.path() / "removed.journal");
+                               fs::copy_file(dir.path() / "removed.journal", journal);
+                               ASSERT_EQ(theirs.openForReading(journal), 0);
+                               ASSERT_EQ(theirs.tryLock(), 0);
+                           }});
+        notices = RestoreUnfinishedSaves();
+        EXPECT_TRUE(os.fired());
+    }
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(dir.readFile("Save.001"), mixed);
+    EXPECT_EQ(ReadBytes(journal), kept);
+    EXPECT_TRUE(Kept(state()).empty());
+}
+
 // At start: the file is gone and another one is under its name (the game
 // saved by writing a new file and renaming it): the old bytes would make a
 // file nobody wrote, so the journal is kept aside and said.

@@ -634,8 +634,8 @@ TEST_F(JournalTest, AtStartARestoreThatFailsIsSaid)
     dir.writeFile("Save.001", mixed);
     std::ofstream(journal, std::ios::binary)
         .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
-    // The save's own file is opened after it was looked at (stat, statx).
-    const auto looked = std::find(calls.begin(), calls.end(), test::OsCall::Statx);
+    // The save's own file is opened after the journal was read through once.
+    const auto looked = std::find(calls.begin(), calls.end(), test::OsCall::Read);
     const auto open = std::find(looked, calls.end(), test::OsCall::Open);
     ASSERT_NE(open, calls.end());
     std::vector<std::string> notices;

@@ -372,12 +372,17 @@ fs::path keepAside(const fs::path& journal, os::File& lock)
     if (fs::create_directories(folder, ec)) {
         fs::permissions(folder, fs::perms::owner_all, ec);
     }
-    (void)lock.close(); // Windows renames no open file
+    // Moved while still locked, so that no save of the file meets it in
+    // between; Windows renames no open file.
+#ifdef _WIN32
+    (void)lock.close();
+#endif
     const std::string stem = journal.stem().string();
     for (int k = 1; k < 100; ++k) {
         const fs::path kept = folder / (stem + (k == 1 ? "" : "." + std::to_string(k)) + ".journal");
         const int error = os::RenameNoReplace(journal, kept);
         if (error == 0) {
+            (void)lock.close();
             (void)os::SyncFolder(folder);
             (void)os::SyncFolder(journal.parent_path());
             return kept;

@@ -520,7 +520,7 @@ Status SaveJournal::begin()
 #endif
         return Status::failure(m_gameName + " " + kCannotSave +
                                ": 저장이 중간에 끊길 때 되돌릴 기록을 남길 폴더가 없습니다: 환경 변수 " + missing +
-                               "이(가) 설정되어 있지 않거나 절대 경로가 아닙니다. 파일은 바꾸지 않았습니다.");
+                               "에 절대 경로가 설정되어 있지 않습니다. 파일은 바꾸지 않았습니다.");
     }
     std::error_code ec;
     if (fs::create_directories(folder, ec)) {

@@ -822,8 +822,7 @@ TEST_F(JournalTest, WithoutAStateFolderTheMessageNamesWhatIsMissing)
     EXPECT_FALSE(result.status.ok);
     EXPECT_EQ(result.status.message,
               "Save.001 파일을 저장할 수 없습니다: 저장이 중간에 끊길 때 되돌릴 기록을 남길 폴더가 없습니다: 환경 "
-              "변수 HOME, XDG_STATE_HOME이(가) 설정되어 있지 않거나 절대 경로가 아닙니다. 파일은 바꾸지 "
-              "않았습니다.");
+              "변수 HOME, XDG_STATE_HOME에 절대 경로가 설정되어 있지 않습니다. 파일은 바꾸지 않았습니다.");
     EXPECT_EQ(dir.readFile("Save.001"), loaded);
 }
 

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Help.h"
+#include "cli/LoadedSave.h"
 #include "fileio/Journal.h"
 
 #include <map>
@@ -58,7 +59,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, Io io, const std::
     for (const std::string& notice : RestoreUnfinishedSaves()) {
         io.err << notice << '\n';
     }
-    return found->second(line, io);
+    NoticesTo(&io.err);
+    const int code = found->second(line, io);
+    NoticesTo(nullptr);
+    return code;
 }
 
 } // namespace karben::cli

@@ -4,6 +4,7 @@
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "fileio/GamePath.h"
+#include "fileio/OsFile.h"
 #include "fileio/VirtualStore.h"
 #include "savedata/SaveFile.h"
 
@@ -16,6 +17,15 @@ namespace {
 
 // As the window's read step: a longer layout is not a save.
 constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
+
+std::ostream* g_notices = nullptr;
+
+void sayNotice(const std::string& notice)
+{
+    if (!notice.empty() && g_notices != nullptr) {
+        *g_notices << notice << '\n';
+    }
+}
 
 // The file layer and the read step speak Korean only: the English the
 // command line pairs every message with.
@@ -75,6 +85,17 @@ Status loadFrom(const std::string& argument, LoadedSave& save, std::istream* in)
     if (const Status recovered = RecoverFromUnfinishedSave(save.path, notice); !recovered) {
         return WithKind(recovered, StatusKind::CannotWrite);
     }
+    sayNotice(notice);
+    // Told by its size before a byte is read: a huge or sparse file would
+    // otherwise be read up to the limit first.
+    if (os::FileInfo info; os::StatPath(PathFromUtf8(save.path), info) == 0 && info.kind == os::FileKind::Regular &&
+        info.size >= kMaxFileSize) {
+        return Status::failure(argument + ": 파일이 너무 커서 세이브 파일로 읽지 않았습니다 / too large for a save",
+                               StatusKind::NotASave);
+    }
+    if (os::FileId id; os::IdentityOfPath(PathFromUtf8(save.path), id) == 0) {
+        save.file = id;
+    }
     ReadResult read = ReadFilePrefix(save.path, kMaxFileSize);
     if (!read.status) {
         return WithKind(read.status, StatusKind::CannotRead);
@@ -100,6 +121,7 @@ void nameFile(const std::string& argument, LoadedSave& save)
     save.name = argument;
     save.path = AbsolutePath(argument);
     save.sha256.clear();
+    save.file.reset();
     if (argument == kStandardStream) {
         return;
     }
@@ -116,6 +138,11 @@ std::string AbsolutePath(const std::string& argument)
     std::error_code error;
     const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(argument), error);
     return error ? argument : PathToUtf8(path);
+}
+
+void NoticesTo(std::ostream* err)
+{
+    g_notices = err;
 }
 
 Status ReadStream(std::istream* in, std::size_t limit, std::vector<std::uint8_t>& bytes)
@@ -163,6 +190,8 @@ Status LoadSaveModel(const std::string& argument, LoadedSave& save, std::istream
     if (!read) {
         return withEnglish(read, argument, save.path);
     }
+    sayNotice(read.notice);
+    save.file = read.file;
     save.layoutSize = LayoutSize(save.game);
     return Status::success();
 }

@@ -3,11 +3,14 @@
 // A save as the command line holds it: the file's bytes and the model read
 // from them. Every write starts from these.
 
+#include "fileio/OsFile.h"
 #include "fileio/Status.h"
 #include "savedata/SaveGame.h"
 
 #include <cstdint>
 #include <istream>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,13 +27,18 @@ struct LoadedSave {
     SaveGame game;
     std::size_t layoutSize = 0;
     mutable std::string sha256; // of `bytes`, worked out when first asked for
+    // The file read, taken before its first byte: an in-place write goes
+    // only into this file.
+    std::optional<os::FileId> file;
 };
 
 // An argument as a path the file layer opens as it is.
 [[nodiscard]] std::string AbsolutePath(const std::string& argument);
 
 // Kinds: CannotRead, NotASave. "-" reads standard input, `in`; without it
-// "-" cannot be read.
+// "-" cannot be read. What a killed save left is dealt with first, and said
+// on the stream NoticesTo() gave (a save found by its identity under another
+// name, a journal kept aside).
 [[nodiscard]] Status LoadSave(const std::string& argument, LoadedSave& save, std::istream* in = nullptr);
 
 // The model alone, parsed as the file is read (the window's read step):
@@ -44,5 +52,8 @@ struct LoadedSave {
 
 // The digest of the file's bytes in lower-case hex, worked out once.
 [[nodiscard]] const std::string& Sha256Of(const LoadedSave& save);
+
+// Where LoadSave says what it did to a killed save's file; nowhere when null.
+void NoticesTo(std::ostream* err);
 
 } // namespace karben::cli

@@ -6,6 +6,28 @@
 
 namespace karben::cli {
 
+bool IsUtf8(const std::string& text)
+{
+    try {
+        (void)Json(text).dump();
+        return true;
+    } catch (const Json::exception&) {
+        return false;
+    }
+}
+
+std::string HexBytes(std::string_view bytes)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
 int ExitCodeOf(StatusKind kind)
 {
     switch (kind) {
@@ -53,6 +75,10 @@ void Report::print(std::ostream& out, std::ostream& err, bool json, bool dryRun)
         for (const FileResult& result : m_results) {
             Json one;
             one["file"] = result.file;
+            if (!IsUtf8(result.file)) {
+                // Shown with U+FFFD above; here every byte of the name, as it is.
+                one["fileBytes"] = HexBytes(result.file);
+            }
             one["exitCode"] = result.code;
             one["written"] = result.written;
             one["message"] = result.message.empty() ? Json(nullptr) : Json(result.message);
@@ -75,6 +101,8 @@ void Report::print(std::ostream& out, std::ostream& err, bool json, bool dryRun)
         }
         if (result.code == kDone && dryRun) {
             out << result.file << ": 시험 실행, 쓰지 않았습니다 / dry run, nothing written\n";
+        } else if (result.written && result.unverified) {
+            out << result.file << ": 저장했지만 다시 읽어 확인하지 못했습니다 / written, not read back\n";
         } else if (result.written) {
             out << result.file << ": 저장했습니다 / written\n";
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace karben::cli {
@@ -36,9 +37,15 @@ struct FileResult {
     std::string message; // empty when all went well
     std::vector<Change> changes;
     bool written = false;
+    bool unverified = false; // written, but the read-back failed
 };
 
 [[nodiscard]] FileResult Failed(const std::string& file, const Status& status);
+
+// Whether JSON can carry `text` as it is; a file name need not be UTF-8.
+[[nodiscard]] bool IsUtf8(const std::string& text);
+// Every byte in two lower-case hex digits: a name given back losslessly.
+[[nodiscard]] std::string HexBytes(std::string_view bytes);
 
 class Report {
 public:

@@ -121,7 +121,9 @@ FileResult ChangesOf(const LoadedSave& save, const SaveGame& edited)
 FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode,
                        const std::function<void()>& beforeWrite, const std::string& newFile)
 {
-    if (checked.code != kDone || mode == WriteMode::DryRun) {
+    // Nothing differs (an empty patch, values as they are): nothing to write,
+    // and nothing said to be written.
+    if (checked.code != kDone || mode == WriteMode::DryRun || (mode == WriteMode::InPlace && checked.changes.empty())) {
         return checked;
     }
     if (beforeWrite) {
@@ -137,7 +139,8 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
         }
     }
     // Compared with the model as read: a file changed since is not written over.
-    const WriteStepResult written = WriteSaveStep(target, edited, save.game);
+    const WriteStepResult written = WriteSaveStep(target, edited, save.game, IfChangedOnDisk::Refuse,
+                                                  mode == WriteMode::InPlace ? save.file : std::optional<os::FileId>{});
     if (!written) {
         if (mode == WriteMode::NewFile) {
             os::RemoveQuietly(PathFromUtf8(target));
@@ -154,21 +157,29 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
         checked.message = written.notice;
     }
     checked.file = shown;
+    // Saved, with a check after it that could not be made.
+    checked.message = written.notice;
 
-    // Read back: every change must be in the file as written.
+    // Read back: every change must be in the file as written. The write step
+    // has already checked the whole file; a read-back that fails leaves it
+    // saved, and says so.
     LoadedSave back;
     if (const Status read = LoadSave(target, back); !read) {
-        checked.code = kWriteFailed;
-        checked.message = shown + ": 저장한 뒤 다시 읽을 수 없습니다 / cannot read the file back: " + read.message;
+        checked.unverified = true;
+        checked.message += (checked.message.empty() ? "" : " ") + shown +
+            ": 저장했지만 다시 읽어 확인하지 못했습니다 / written, but cannot read the file back: " + read.message;
         return checked;
     }
     back.name = shown;
     for (Change& change : checked.changes) {
         const std::optional<std::int32_t> now = EditableValue(back.game, change.pointer);
         if (!now || *now != change.after) {
-            checked.code = kWriteFailed;
+            // Another program wrote it since: the file does not hold this save.
+            checked.code = kChangedOnDisk;
+            checked.written = false;
             checked.message = shown + " " + change.pointer +
-                ": 다시 읽은 값이 저장한 값과 다릅니다 / the file read back does not hold the value written";
+                ": 다시 읽은 값이 저장한 값과 다릅니다. 그 사이에 다른 프로그램이 파일을 바꿨습니다 / the file read "
+                "back does not hold the value written: another program changed it";
             return checked;
         }
         change.after = *now;

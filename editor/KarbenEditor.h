@@ -2,6 +2,7 @@
 
 #include "catalogue/ItemCatalogue.h"
 #include "editor/form/ControlIndex.h"
+#include "fileio/OsFile.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
 
@@ -141,6 +142,9 @@ private:
     ItemCatalogue m_gameCatalogue;  // the game folder's
     bool m_gameFolderNamed = false; // given on the command line
     std::string m_currentFile;
+    // The file that CurrentFile led to when it was loaded or saved: a save
+    // to a name that now leads elsewhere asks first.
+    std::optional<os::FileId> m_loadedFile;
     std::int32_t m_previousItemCount = 0;
     // Counts every replacement of m_saveGame (loads and saves), so a save can
     // tell that its model is still the one it started from.

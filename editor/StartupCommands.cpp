@@ -177,6 +177,7 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
         return;
     }
     m_currentFile = file;
+    m_loadedFile = read.file;
     m_itemCatalogue = *table;
     ++m_modelChanges;
 
@@ -261,14 +262,14 @@ bool KarbenEditor::WriteSaveFile()
 
     // The model stays as loaded until the file holds the new one: it is what
     // the file is compared with before anything is written over.
-    WriteStepResult written = WriteSaveStep(file, collected, m_saveGame);
+    WriteStepResult written = WriteSaveStep(file, collected, m_saveGame, IfChangedOnDisk::Refuse, m_loadedFile);
     if (written.changedOnDisk) {
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
         if (!askOverwriteChanged(this, file) || !stillTheSame()) {
             return false;
         }
-        written = WriteSaveStep(file, collected, m_saveGame, IfChangedOnDisk::Overwrite);
+        written = WriteSaveStep(file, collected, m_saveGame, IfChangedOnDisk::Overwrite, m_loadedFile);
     }
     if (!written) {
         showMessage(this, fromCore(written.message));
@@ -283,6 +284,7 @@ bool KarbenEditor::WriteSaveFile()
         setAccessibleDescription(openFileDescription(m_currentFile));
     }
     m_saveGame = std::move(collected);
+    m_loadedFile = written.file;
     ++m_modelChanges;
     // The boxes keep what was typed, and that is now what is saved.
     rememberShownTexts();

@@ -1,8 +1,12 @@
 #pragma once
 
-// A 64-bit sum over a stream of bytes, the same however the stream is cut
-// into pieces; any damage to a journal changes it. Not proof against forgery.
+// A sum over a stream of bytes, the same however the stream is cut into
+// pieces: any damage to a journal, or another program's bytes in a file,
+// changes it. Four independent lanes of 64 bits over 32-byte blocks (the
+// rounds of xxHash64), so that it runs at the speed of memory. Made against
+// chance, not against someone forging a file.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,52 +15,59 @@ namespace karben {
 
 class Checksum {
 public:
-    void add(std::span<const std::uint8_t> bytes)
-    {
-        m_length += bytes.size();
-        std::size_t k = 0;
-        for (; k < bytes.size() && m_filled != 0; ++k) {
-            addByte(bytes[k]);
-        }
-        // Whole words, byte order fixed by the shifts.
-        for (; k + 8 <= bytes.size(); k += 8) {
-            const std::uint8_t* b = bytes.data() + k;
-            mix(std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 | std::uint64_t{b[3]} << 24 |
-                std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40 | std::uint64_t{b[6]} << 48 |
-                std::uint64_t{b[7]} << 56);
-        }
-        for (; k < bytes.size(); ++k) {
-            addByte(bytes[k]);
-        }
-    }
-    [[nodiscard]] std::uint64_t value() const
-    {
-        Checksum copy = *this;
-        copy.mix(m_word);
-        copy.mix(m_length);
-        return copy.m_hash;
-    }
+    // Built optimised even in a debug build (see CMakeLists.txt): every byte
+    // of a save goes through it several times.
+    void add(std::span<const std::uint8_t> bytes);
+
+    [[nodiscard]] std::uint64_t value() const { return finish(0); }
+    // Another 64 bits of the same state, for a digest of 128.
+    [[nodiscard]] std::uint64_t secondValue() const { return finish(kPrime3); }
 
 private:
-    void addByte(std::uint8_t byte)
+    static constexpr std::size_t kBlock = 32;
+    static constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87u;
+    static constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Fu;
+    static constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9u;
+    static constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63u;
+
+    static std::uint64_t rotl(std::uint64_t x, int r) { return x << r | x >> (64 - r); }
+    static std::uint64_t round(std::uint64_t lane, std::uint64_t input)
     {
-        m_word |= std::uint64_t{byte} << (8 * m_filled);
-        if (++m_filled == 8) {
-            mix(m_word);
-            m_word = 0;
-            m_filled = 0;
-        }
+        return rotl(lane + input * kPrime2, 31) * kPrime1;
     }
-    void mix(std::uint64_t word)
+    [[nodiscard]] std::uint64_t finish(std::uint64_t seed) const
     {
-        m_hash = (m_hash ^ word) * 0x9E3779B97F4A7C15u;
-        m_hash ^= m_hash >> 29;
+        std::uint64_t h = seed ^ m_length * kPrime1;
+        for (std::size_t i = 0; i < 4; ++i) {
+            h = rotl(h ^ round(0, m_lanes[i]), 27 + static_cast<int>(i)) * kPrime1 + kPrime4;
+        }
+        for (std::size_t k = 0; k < m_filled; ++k) {
+            h = rotl(h ^ m_block[k] * kPrime4, 11) * kPrime1;
+        }
+        h ^= h >> 33;
+        h *= kPrime2;
+        h ^= h >> 29;
+        h *= kPrime3;
+        return h ^ h >> 32;
     }
 
-    std::uint64_t m_hash = 0x6A09E667F3BCC909u;
-    std::uint64_t m_word = 0;
+    std::array<std::uint64_t, 4> m_lanes{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    std::array<std::uint8_t, kBlock> m_block{};
+    std::size_t m_filled = 0;
     std::uint64_t m_length = 0;
-    unsigned m_filled = 0;
+};
+
+// What a whole file holds, in 128 bits: a file rewritten by another program
+// gives another digest.
+class Digest {
+public:
+    using Value = std::array<std::uint64_t, 2>;
+
+    void add(std::span<const std::uint8_t> bytes) { m_sum.add(bytes); }
+    [[nodiscard]] Value value() const { return {m_sum.value(), m_sum.secondValue()}; }
+
+private:
+    Checksum m_sum;
 };
 
 } // namespace karben

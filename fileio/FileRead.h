@@ -24,6 +24,8 @@ public:
 
     // The file's length when it was opened.
     [[nodiscard]] std::uint64_t size() const { return m_size; }
+    // Which file was opened, whatever names lead to it.
+    [[nodiscard]] int identity(os::FileId& out) const { return m_file.identity(out); }
     // Fills `out` from where the last read ended; fewer bytes only at the end.
     [[nodiscard]] Status read(std::span<std::uint8_t> out, std::size_t& got);
 

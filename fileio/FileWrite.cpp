@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace karben {
@@ -70,6 +72,8 @@ constexpr std::size_t kJoinGap = 32;
 struct Changes {
     std::vector<os::ByteRange> ranges;
     Status journal; // the first failure to journal, kept until the verdict is known
+    Digest before;  // the whole file as it is
+    Digest after;   // the whole file as the save means to leave it
 };
 
 void collectChanges(std::uint64_t at, std::span<const std::uint8_t> disk, std::span<const std::uint8_t> replacement,
@@ -127,6 +131,8 @@ OnDisk compareWithLoaded(os::File& file, std::string_view gameName, const WriteR
         comparison.compare(chunk.first(got));
         request.bytes(seen, replacement.first(got));
         collectChanges(seen, chunk.first(got), replacement.first(got), journal, changes);
+        changes.before.add(chunk.first(got));
+        changes.after.add(replacement.first(got));
         seen += got;
         if (got < want) {
             break;
@@ -135,6 +141,26 @@ OnDisk compareWithLoaded(os::File& file, std::string_view gameName, const WriteR
     result.status = Status::success();
     result.cutShort = comparison.cutShort();
     return comparison.verdict();
+}
+
+// The bytes after the layout, up to `size`, into both digests: the save
+// leaves them as they are.
+int digestTail(os::File& file, std::uint64_t from, std::uint64_t size, std::span<std::uint8_t> chunk, Changes& changes)
+{
+    while (from < size) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - from));
+        std::size_t got = 0;
+        if (const int error = file.read(chunk.first(want), got); error != 0) {
+            return error;
+        }
+        if (got == 0) {
+            return EAGAIN; // shorter than a moment ago: another program at work
+        }
+        changes.before.add(chunk.first(got));
+        changes.after.add(chunk.first(got));
+        from += got;
+    }
+    return 0;
 }
 
 // The new bytes of every range, made in order a chunk at a time. Nothing at
@@ -163,33 +189,127 @@ Status writeRanges(os::File& file, std::string_view gameName, const std::vector<
     return Status::success();
 }
 
+enum class StillThere { Yes, No, CannotTell };
+
 // Whether the name still leads to the file written: another program may
 // have put a new file there meanwhile, which the save never reached.
-Status checkStillThere(std::string_view gameName, const fs::path& path, const os::FileId& written)
+StillThere stillThere(const fs::path& path, const os::FileId& written, int& error)
 {
     os::FileId now;
-    if (os::IdentityOfPath(path, now) == 0 && now == written) {
-        return Status::success();
+    error = os::IdentityOfPath(path, now);
+    if (error == 0) {
+        return now == written ? StillThere::Yes : StillThere::No;
     }
+    return error == ENOENT || error == ENOTDIR ? StillThere::No : StillThere::CannotTell;
+}
+
+Status notThere(std::string_view gameName)
+{
     return Status::failure(std::string(gameName) + " " + kCannotSave +
-                           ": 저장하는 동안 다른 프로그램이 그 이름에 다른 파일을 두었습니다. 편집한 내용은 지금 " +
-                           std::string(gameName) +
-                           "에 저장되지 않았습니다. '다시 읽기'로 새 파일을 불러오거나, "
-                           "다시 저장해 주세요.");
+                               ": 저장하는 동안 다른 프로그램이 그 이름에 다른 파일을 두었습니다. 편집한 내용은 지금 " +
+                               std::string(gameName) +
+                               "에 저장되지 않았습니다. '다시 읽기'로 새 파일을 불러오거나, "
+                               "다시 저장해 주세요.",
+                           StatusKind::CannotWrite);
+}
+
+Status changedDuringTheSave(std::string_view gameName, std::string_view whatWasDone)
+{
+    return Status::failure(QuotedFileName(gameName) + " " + kCannotSave +
+                               ": 저장하는 동안 다른 프로그램이 파일을 바꿨습니다. " + std::string(whatWasDone) +
+                               " 편집한 내용은 저장되지 않았습니다.",
+                           StatusKind::ChangedOnDisk);
+}
+
+// The saved file holds the new bytes; a check after them failed.
+std::string uncheckedNotice(std::string_view gameName, std::string_view check, int error)
+{
+    return QuotedFileName(gameName) + ": 저장했습니다. 다만 그 뒤의 확인(" + std::string(check) +
+        ")을 하지 못했습니다: " + DescribeSystemError(error);
+}
+
+// Whether the ranges still hold the old bytes the journal keeps: another
+// program may have written there while the file was compared.
+int rangesStillOld(os::File& file, const std::vector<os::ByteRange>& ranges, std::uint64_t oldSum,
+                   std::span<std::uint8_t> buffer, bool& same)
+{
+    Checksum now;
+    for (const os::ByteRange& range : ranges) {
+        if (const int error = file.seekTo(range.offset); error != 0) {
+            return error;
+        }
+        for (std::uint64_t done = 0; done < range.length;) {
+            const std::span<std::uint8_t> piece =
+                buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), range.length - done)));
+            std::size_t got = 0;
+            if (const int error = file.read(piece, got); error != 0) {
+                return error;
+            }
+            if (got == 0) {
+                return EIO; // the file ends before a range it held a moment ago
+            }
+            now.add(piece.first(got));
+            done += got;
+        }
+    }
+    same = now.value() == oldSum;
+    return 0;
+}
+
+// The whole file, read back from its first byte, against what the save
+// meant to leave, `size` bytes. A file that reads shorter than it is tells
+// nothing: EIO.
+int holdsWhatWasMeant(os::File& file, const Digest::Value& meant, std::uint64_t size, std::span<std::uint8_t> buffer,
+                      bool& same)
+{
+    if (const int error = file.seekTo(0); error != 0) {
+        return error;
+    }
+    Digest now;
+    std::uint64_t seen = 0;
+    while (true) {
+        std::size_t got = 0;
+        if (const int error = file.read(buffer, got); error != 0) {
+            return error;
+        }
+        if (got == 0) {
+            break;
+        }
+        now.add(buffer.first(got));
+        seen += got;
+    }
+    os::FileInfo info;
+    if (const int error = file.info(info); seen < size && (error != 0 || info.size > seen)) {
+        return EIO;
+    }
+    same = now.value() == meant;
+    return 0;
 }
 
 Status writeWithRollback(os::File& file, std::string_view gameName, const fs::path& path, const os::FileId& id,
                          const os::FileInfo& info, const WriteRequest& request, const Changes& changes,
-                         SaveJournal& journal, std::span<std::uint8_t> buffer)
+                         SaveJournal& journal, std::span<std::uint8_t> buffer, std::string& notice)
 {
     SpaceReservation reservation;
     if (const int error = reservation.take(file, request.size, info); error != 0) {
         return SystemFailure(gameName, kCannotSave, error);
     }
     // The old bytes are on disk before the first new one.
-    if (Status journaled = journal.commit(); !journaled) {
+    if (Status journaled = journal.commit(changes.before.value()); !journaled) {
         reservation.giveBack(file);
         return journaled;
+    }
+    bool untouched = true;
+    Status checked = Status::success();
+    if (const int error = rangesStillOld(file, changes.ranges, journal.oldSum(), buffer, untouched); error != 0) {
+        checked = SystemFailure(gameName, kReadFailed, error);
+    } else if (!untouched) {
+        checked = changedDuringTheSave(gameName, "아무것도 쓰지 않았습니다.");
+    }
+    if (!checked) {
+        journal.remove();
+        reservation.giveBack(file);
+        return checked;
     }
     // How far the file has changed; after a failed flush that is all of it.
     std::uint64_t changedUpTo = 0;
@@ -209,15 +329,37 @@ Status writeWithRollback(os::File& file, std::string_view gameName, const fs::pa
         reservation.giveBack(file);
         return status;
     }
-    // The written file was swapped away: its journal is of no use to the
-    // file now at the name, and nothing more is written.
-    status = checkStillThere(gameName, path, id);
-    journal.remove();
-    if (!status) {
-        return status;
+    // From here the file holds the new bytes on disk: whatever fails now,
+    // the result says what the file holds.
+    int error = 0;
+    switch (stillThere(path, id, error)) {
+    case StillThere::No:
+        // The written file was swapped away: its journal is of no use to the
+        // file now at the name, and nothing more is written.
+        journal.remove();
+        return notThere(gameName);
+    case StillThere::CannotTell:
+        notice = uncheckedNotice(gameName, "이름이 아직 그 파일인지", error);
+        break;
+    case StillThere::Yes:
+        break;
     }
-    if (const int error = file.close(); error != 0) {
-        return SystemFailure(gameName, kCloseFailed, error);
+    bool asMeant = true;
+    if (error = holdsWhatWasMeant(file, changes.after.value(), info.size, buffer, asMeant); error != 0) {
+        notice = uncheckedNotice(gameName, "파일 전체를 다시 읽기", error);
+    } else if (!asMeant) {
+        // Bytes this save did not write: the file is put back to what the
+        // other program left, never left as a mixture of the two.
+        if (journal.putBack(file, ~std::uint64_t{0})) {
+            journal.remove();
+            return changedDuringTheSave(gameName, "이 저장이 쓴 부분은 되돌렸습니다.");
+        }
+        return changedDuringTheSave(gameName, "이 저장이 쓴 부분을 되돌리지 못했습니다.");
+    }
+    journal.remove();
+    RemoveKeptJournals(id);
+    if (error = file.close(); error != 0) {
+        notice = uncheckedNotice(gameName, "파일 닫기", error);
     }
     return Status::success();
 }
@@ -246,6 +388,11 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
         return result;
     }
     result.found = found;
+    // Another file under the name, even one with the same bytes, is not the
+    // file that was loaded.
+    if (result.found == OnDisk::AsLoaded && request.loadedFile && !(*request.loadedFile == id)) {
+        result.found = OnDisk::OtherBytes;
+    }
     if (result.found == OnDisk::OtherShape || (result.found == OnDisk::OtherBytes && !request.overwriteOtherBytes)) {
         result.status = Status::failure(QuotedFileName(gameName) + " " + kCannotSave +
                                         ": 불러온 뒤에 다른 프로그램이 파일을 바꿨습니다.");
@@ -255,8 +402,32 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
         result.status = changes.journal;
         return result;
     }
-    result.status = writeWithRollback(file, gameName, path, id, info, request, changes, journal, chunk.span());
+    if (const int error = digestTail(file, request.size, info.size, chunk.span(), changes); error != 0) {
+        result.status = error == EAGAIN ? changedDuringTheSave(gameName, "아무것도 쓰지 않았습니다.")
+                                        : SystemFailure(gameName, kReadFailed, error);
+        return result;
+    }
+    // The comparison has decided to write: nothing of the file is written
+    // yet, and the journal, made during the comparison, is not yet marked
+    // ready to apply.
+    result.status =
+        writeWithRollback(file, gameName, path, id, info, request, changes, journal, chunk.span(), result.notice);
+    result.file = id;
     return result;
+}
+
+// The first load from this file's folder in this run: the leftovers of a
+// killed save are looked for once per folder, not once per file (a check of
+// thousands of saves in one folder would list it thousands of times). A save
+// looks again before it writes.
+bool firstLookIn(const fs::path& path)
+{
+    static std::mutex guard;
+    static std::set<fs::path> folders;
+    std::error_code ec;
+    fs::path folder = fs::absolute(path, ec).parent_path();
+    const std::lock_guard<std::mutex> held(guard);
+    return ec || folders.insert(std::move(folder)).second;
 }
 
 } // namespace
@@ -281,6 +452,9 @@ WriteResult RewriteOrCreateFile(std::string_view gameName, const WriteRequest& r
     case Target::Missing:
         result.writtenAs = WrittenAs::NewFile;
         result.status = WriteNewFile(gameName, *path, request.size, request.bytes, result.notice);
+        if (result.status && os::IdentityOfPath(*path, result.file) != 0) {
+            result.file = {};
+        }
         return result;
     case Target::Existing:
         break;
@@ -291,7 +465,7 @@ WriteResult RewriteOrCreateFile(std::string_view gameName, const WriteRequest& r
 Status RecoverFromUnfinishedSave(std::string_view gameName, std::string& notice)
 {
     notice.clear();
-    if (const std::optional<fs::path> path = ResolveGamePath(gameName)) {
+    if (const std::optional<fs::path> path = ResolveGamePath(gameName); path && firstLookIn(*path)) {
         RemoveLeftoverTemporaries(*path);
     }
     return RestoreUnfinishedSave(gameName, notice);

@@ -7,6 +7,7 @@
 #include "fileio/Status.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ struct WriteRequest {
     LoadedBytes loaded;
     // Write over a file of the same shape that another program saved since.
     bool overwriteOtherBytes = false;
+    // The file the load read: a name that leads to another file now is a
+    // file changed on disk, whatever its bytes.
+    std::optional<os::FileId> loadedFile = std::nullopt;
 };
 
 // How the write was done.
@@ -40,6 +44,8 @@ struct WriteResult {
     std::uint64_t foundSize = 0;
     // Said to the player even though the save went through.
     std::string notice;
+    // The file written, on success.
+    os::FileId file;
 };
 
 // Writes the bytes that differ from the file's, in place, without truncating
@@ -48,8 +54,11 @@ struct WriteResult {
 // every range written go to a journal on disk before the first new byte (see
 // Journal.h), so a kill or a power loss leaves the old file or the new one;
 // a write that fails part-way puts the old bytes back; the file is flushed to
-// disk, the name must still lead to it afterwards, and every failure is
-// reported. A missing file is created under a temporary name in the same
+// disk, the name must still lead to it afterwards, the whole file must then
+// hold what the save meant to leave (another program may have written in the
+// meantime: ChangedOnDisk, and this save's bytes are put back), and every
+// failure is reported. Success means the file holds the new bytes; a check
+// after them that could not be made is said in the notice. A missing file is created under a temporary name in the same
 // folder and renamed into place once it is whole. The editor's own temporary
 // files left by a killed save are removed first.
 [[nodiscard]] WriteResult RewriteOrCreateFile(std::string_view gameName, const WriteRequest& request);

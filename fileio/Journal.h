@@ -23,6 +23,11 @@ namespace karben {
 // Windows. Empty when the system names no home.
 [[nodiscard]] std::filesystem::path JournalFolder();
 
+// Where journals go that were not applied: damaged ones, and ones whose file
+// another program changed since. Never applied by the program; the player
+// removes them, or a clean save of their file does.
+[[nodiscard]] std::filesystem::path KeptJournalFolder();
+
 class SaveJournal {
 public:
     // For the open `file` at `path`, `fileSize` bytes long. Nothing is made
@@ -40,8 +45,11 @@ public:
     // put there. Ranges come in increasing order.
     [[nodiscard]] Status add(std::uint64_t offset, std::span<const std::uint8_t> old,
                              std::span<const std::uint8_t> replacement);
-    // Ends the journal and puts it on disk, with its folder entry.
-    [[nodiscard]] Status commit();
+    // Ends the journal with the digest of the whole file as it is now, and
+    // puts it on disk, with its folder entry, marked as ready to apply.
+    [[nodiscard]] Status commit(const Digest::Value& wholeFile);
+    // The sum of every entry's old bytes, in order.
+    [[nodiscard]] std::uint64_t oldSum() const { return m_oldSum.value(); }
     // The old bytes before `upTo` back into `file`, flushed; false when not
     // all went back.
     [[nodiscard]] bool putBack(os::File& file, std::uint64_t upTo);
@@ -59,19 +67,26 @@ private:
     std::filesystem::path m_path;
     os::File m_file;
     std::uint64_t m_entries = 0;
-    Checksum m_sum;    // of every byte of the journal
-    Checksum m_newSum; // of the new bytes of every entry, in order
+    Checksum m_sum;    // of every byte of the journal after its state
+    Checksum m_oldSum; // of the old bytes of every entry, in order
     bool m_committed = false;
 };
 
-// Puts back what a save of `gameName` that did not finish left in it. Returns
-// the message for the player (empty when there was nothing to put back); a
-// failure when the old bytes could not be put back, which the load must not
-// go past. A damaged journal, or one of another file, is removed unused.
+// Puts back what a save of `gameName` that did not finish left in it, only
+// when the file is provably the loaded one with part of that save's new
+// bytes. Returns the message for the player (empty when there was nothing to
+// say); a failure when the old bytes could not be put back, which the load
+// must not go past. A damaged journal, or one whose file another program
+// changed since, is never applied: it goes to KeptJournalFolder() and the
+// message says so.
 [[nodiscard]] Status RestoreUnfinishedSave(std::string_view gameName, std::string& notice);
 
 // The same for every journal in the state folder, at start: one message per
-// file put back or not put back.
+// file put back, not put back, kept or not found. A journal whose file is not
+// found (renamed elsewhere, on a disk not plugged in) stays where it is.
 [[nodiscard]] std::vector<std::string> RestoreUnfinishedSaves();
+
+// After a clean save of the file `id`: its kept journals are of no more use.
+void RemoveKeptJournals(const os::FileId& id);
 
 } // namespace karben

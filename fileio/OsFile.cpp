@@ -129,9 +129,9 @@ FileKind kindOf(const StatBuffer& st)
 
 // The open itself must not wait: a named pipe would wait for a writer
 // forever, and a terminal must not become ours. Blocking again afterwards.
-int openWith(const fs::path& path, int flags, int& fd)
+int openWith(const fs::path& path, int flags, int& fd, mode_t mode = 0666)
 {
-    fd = sys::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    fd = sys::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0) {
         return lastError();
     }
@@ -361,6 +361,18 @@ int File::createNew(const fs::path& path)
 {
     (void)close();
     return openWith(path, O_RDWR | O_CREAT | O_EXCL, m_fd);
+}
+
+int File::createOwnerOnly(const fs::path& path)
+{
+    (void)close();
+#ifdef _WIN32
+    // Under %LOCALAPPDATA%, which is the user's own already.
+    return openWith(path, O_RDWR | O_CREAT | O_EXCL, m_fd);
+#else
+    // Whatever the folder's mode or the umask allow others.
+    return openWith(path, O_RDWR | O_CREAT | O_EXCL, m_fd, 0600);
+#endif
 }
 
 int File::info(FileInfo& out) const

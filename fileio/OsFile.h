@@ -65,6 +65,8 @@ public:
     [[nodiscard]] int openForRewrite(const std::filesystem::path& path);
     // A new, empty file; EEXIST when the name is taken, links included.
     [[nodiscard]] int createNew(const std::filesystem::path& path);
+    // The same, readable and writable by its owner only.
+    [[nodiscard]] int createOwnerOnly(const std::filesystem::path& path);
 
     [[nodiscard]] int info(FileInfo& out) const;
     [[nodiscard]] int identity(FileId& out) const;

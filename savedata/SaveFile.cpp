@@ -1,6 +1,7 @@
 #include "savedata/SaveFile.h"
 
 #include "fileio/ChunkWriter.h"
+#include "fileio/FileMessages.h"
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "fileio/GamePath.h"
@@ -50,10 +51,12 @@ WriteStepResult refused(std::string text, StatusKind kind, bool overwritable = f
     return result;
 }
 
+// Another program wrote during the save: ChangedOnDisk as it came.
 WriteStepResult writeFailed(const Status& status)
 {
     WriteStepResult result;
-    static_cast<Status&>(result) = WithKind(status, StatusKind::CannotWrite);
+    static_cast<Status&>(result) =
+        status.kind == StatusKind::ChangedOnDisk ? status : WithKind(status, StatusKind::CannotWrite);
     return result;
 }
 
@@ -69,6 +72,11 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
     }
     Status opened;
     FileReader file = FileReader::open(currentFile, opened);
+    // Which file this is, for the save to write only into it.
+    os::FileId id;
+    if (const int error = opened ? file.identity(id) : 0; error != 0) {
+        opened = SystemFailure(currentFile, kCannotOpen, error);
+    }
     if (!opened) {
         static_cast<Status&>(result) = WithKind(std::move(opened), StatusKind::CannotRead);
         return result;
@@ -81,13 +89,14 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
     }
     previousItemCount = saveGame.ItemCount;
     saveGame = std::move(parsed.game);
+    result.file = id;
     return result;
 }
 
 namespace {
 
 WriteStepResult writeStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
-                          IfChangedOnDisk ifChanged)
+                          IfChangedOnDisk ifChanged, std::optional<os::FileId> loadedFile)
 {
     const std::string name = QuotedFileName(currentFile);
     if (!IsConsistent(toWrite) || !IsConsistent(loaded) || !SameShape(toWrite, loaded)) {
@@ -96,11 +105,14 @@ WriteStepResult writeStep(std::string_view currentFile, const SaveGame& toWrite,
     LayoutStream newBytes(toWrite);
     LayoutStream loadedBytes(loaded);
     const WriteRequest request{newBytes.size(), newBytes.maker(), AsLoaded(loadedBytes, loaded),
-                               ifChanged == IfChangedOnDisk::Overwrite};
+                               ifChanged == IfChangedOnDisk::Overwrite, loadedFile};
     const WriteResult written = RewriteOrCreateFile(currentFile, request);
     if (written.status) {
         WriteStepResult done;
         done.notice = written.notice;
+        if (!(written.file == os::FileId{})) {
+            done.file = written.file;
+        }
         return done;
     }
     const StatusKind changed = StatusKind::ChangedOnDisk;
@@ -156,7 +168,8 @@ WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::s
     if (const WriteResult made = RewriteOrCreateFile(copy, {size, bytes, {size, bytes, {}}, false}); !made.status) {
         return failed(made.status);
     }
-    WriteStepResult written = writeStep(copy, toWrite, loaded, ifChanged);
+    // The copy is new, made from the file as it is: its bytes are what is compared.
+    WriteStepResult written = writeStep(copy, toWrite, loaded, ifChanged, std::nullopt);
     if (!written) {
         if (!written.changedOnDisk) {
             written.message = refusedHere.message + "\n" + written.message;
@@ -173,12 +186,14 @@ WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::s
 } // namespace
 
 WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
-                              IfChangedOnDisk ifChanged)
+                              IfChangedOnDisk ifChanged, std::optional<os::FileId> loadedFile)
 {
     // A VirtualStore copy the game made since the load is the file it reads,
     // so that is the one compared and written.
     const std::string target = GameFileInUse(currentFile);
-    WriteStepResult written = writeStep(target, toWrite, loaded, ifChanged);
+    // A copy made since the load is another file than the one loaded: asked
+    // about as a change on disk.
+    WriteStepResult written = writeStep(target, toWrite, loaded, ifChanged, loadedFile);
     if (target != currentFile) {
         written.writtenTo = target;
         return written;

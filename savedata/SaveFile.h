@@ -1,8 +1,10 @@
 #pragma once
 
+#include "fileio/OsFile.h"
 #include "savedata/SaveGame.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,8 @@ struct ReadStepResult : Status {
     // Said to the player before the load's own messages: a save that did not
     // finish was undone first.
     std::string notice;
+    // The file read, for the save to write only into it.
+    std::optional<os::FileId> file;
 };
 
 // The read step: replaces `saveGame` from the file and sets
@@ -36,6 +40,8 @@ struct WriteStepResult : Status {
     // The file written when it is not the one named: the VirtualStore copy the
     // game reads (see fileio/VirtualStore.h). Empty otherwise.
     std::string writtenTo;
+    // The file written, on success.
+    std::optional<os::FileId> file;
 };
 
 // The write step: writes the whole layout of `toWrite` from the file's first
@@ -43,12 +49,14 @@ struct WriteStepResult : Status {
 // overwrite is first compared with `loaded`, the model as it was read: a file
 // whose counts differ (another shape) is never written over; other bytes of
 // the same shape are written over only with IfChangedOnDisk::Overwrite. A
-// missing file is created holding exactly the layout. On Windows the game's
-// VirtualStore copy, when there is one, is the file compared and written; a
-// file Windows will not let this user write is saved as that copy.
+// missing file is created holding exactly the layout. With `loadedFile`, a
+// name that leads to another file now counts as other bytes, even when its
+// bytes are the loaded ones. On Windows the game's VirtualStore copy, when
+// there is one, is the file compared and written; a file Windows will not
+// let this user write is saved as that copy.
 [[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite,
-                                            const SaveGame& loaded,
-                                            IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse);
+                                            const SaveGame& loaded, IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse,
+                                            std::optional<os::FileId> loadedFile = std::nullopt);
 
 // A model written back as it was loaded.
 [[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame);

@@ -58,6 +58,9 @@ EQUIVALENT = [
      "after remove() the destructor finds nothing to remove either way"),
     ("fileio/Journal.cpp", "drop", r"^notice\.clear\(\);$",
      "its only caller clears the notice just before"),
+    ("fileio/Journal.cpp", "drop", r"^std::this_thread::sleep_for\(",
+     "it only paces the tries while another instance's restore removes the journal it took; a test that "
+     "made the tries outrun that restore would be one of timing"),
     ("fileio/NewFile.cpp", "drop", r"^notice\.clear\(\);$",
      "its only caller passes the notice of a fresh result"),
     ("fileio/PageAdvice.cpp", "negate", r"^start != nullptr && last > first$",

@@ -271,6 +271,21 @@ TEST_F(CliEditTest, APatchGoesToManySavesOrWithAllOrNothingToNone)
     EXPECT_NE(each.out.find("\"exitCode\": 3"), std::string::npos) << each.out;
 }
 
+#ifndef _WIN32
+// A file name that is not UTF-8 (any bytes but "/" make a Linux name) is
+// given back whole in the JSON report, beside its readable form.
+TEST_F(CliEditTest, TheJsonReportGivesANameThatIsNotUtf8Losslessly)
+{
+    const std::string name = "b\xff\xfe.sav";
+    WriteAll(m_dir.path() / name, SmallSave());
+    const CliRun run = RunCli({"check", name, "--json-report"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\"fileBytes\": \"62fffe2e736176\""), std::string::npos) << run.out;
+    const CliRun plain = RunCli({"check", "a.sav", "--json-report"});
+    EXPECT_EQ(plain.out.find("fileBytes"), std::string::npos) << plain.out;
+}
+#endif
+
 TEST_F(CliEditTest, DiffGivesTheChangesAsReplaceOperations)
 {
     WriteAll(m_dir.path() / "b.sav", SmallSave());

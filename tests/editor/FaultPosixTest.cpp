@@ -8,10 +8,15 @@
 
 #ifndef _WIN32
 
+#include "fileio/FileWrite.h"
+#include "support/FaultyOs.h"
 #include "support/FileSizeLimit.h"
 #include "support/NotRegularFiles.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -126,6 +131,51 @@ TEST_F(SaveFaultsTest, WriteFailingPartWayPutsTheOldBytesBack)
     const std::size_t lostAfter = BytesLostOrChanged(edited, readSave(1));
     EXPECT_EQ(lostAfter, 0u);
     countBytesLostOrChanged(lost + lostAfter);
+}
+
+// Another program writes into the save while "저장" writes it: the window
+// says so and never that it saved, the file keeps that program's bytes, and
+// the edits and the "*" stay.
+TEST_F(SaveFaultsTest, AWriteByAnotherProgramDuringTheSaveIsSaid)
+{
+    const BuiltSave built = SmallSave();
+    const auto [edited, expected] = openAndEdit(built);
+    const std::size_t layout = built.offsets.end;
+    const auto bytesOf = [](const Bytes& bytes) {
+        return [bytes](std::uint64_t offset, std::span<std::uint8_t> out) {
+            std::memcpy(out.data(), bytes.data() + offset, out.size());
+        };
+    };
+    const WriteRequest same{layout, bytesOf(edited), {layout, bytesOf(built.bytes), {}}};
+    // The calls of the same save, counted with the journal folder made.
+    std::vector<OsCall> calls;
+    for (int round = 0; round < 2; ++round) {
+        FaultyOs os;
+        ASSERT_TRUE(RewriteOrCreateFile("Save.001", same).status.ok);
+        calls = os.calls();
+        writeSave(1, built.bytes);
+    }
+    const auto lock = std::find(calls.begin(), calls.end(), OsCall::Lock);
+    ASSERT_NE(lock, calls.end());
+    Bytes theirs = built.bytes;
+    theirs[3] ^= 0x40; // in the header, which no box shows
+    {
+        FaultyOs os({static_cast<std::size_t>(lock - calls.begin()) + 1, FaultKind::Before, 0, [&] {
+                         std::fstream out("Save.001", std::ios::binary | std::ios::in | std::ios::out);
+                         out.seekp(3);
+                         out.put(static_cast<char>(theirs[3]));
+                     }});
+        clickSave();
+        EXPECT_TRUE(os.fired());
+    }
+    const std::vector<CaughtMessage> messages = takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Save.001 파일을 저장할 수 없습니다: 저장하는 동안 다른 프로그램이 "
+                             "파일을 바꿨습니다. 이 저장이 쓴 부분은 되돌렸습니다. 편집한 내용은 "
+                             "저장되지 않았습니다."));
+    EXPECT_EQ(readSave(1), theirs);
+    EXPECT_TRUE(SameWindow(expected, windowState()));
 }
 
 ::testing::AssertionResult LinksToUnreadable(const fs::path& file)

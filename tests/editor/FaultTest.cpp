@@ -46,15 +46,18 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     EXPECT_TRUE(fault.onDiskAfter(file, built.bytes, layout));
     EXPECT_TRUE(SameWindow(expected, windowState()));
 
-    // Mended, the same window writes the edited file: nothing was lost.
+    // Mended, the same window writes the edited file: nothing was lost. A
+    // file made anew under the name is not the one loaded: asked first.
     Bytes mended = edited;
     if (fault.reason == nullptr) {
         mended = layout; // recreated: the bytes after the layout went with the old file
     } else {
         removeFault(file);
         writeSave(1, built.bytes);
+        answerNext(Answer::Yes);
     }
     clickSave();
+    EXPECT_EQ(takeQuestions().size(), fault.reason == nullptr ? 0u : 1u);
     EXPECT_TRUE(takeMessages().empty());
     const std::size_t lost = BytesLostOrChanged(mended, readSave(1));
     countBytesLostOrChanged(lost);
@@ -157,6 +160,45 @@ TEST_P(RewrittenOnDiskTest, SaveWritesOverItOnlyWhenItMay)
     EXPECT_TRUE(SameWindow(expected, windowState()));
 }
 
+// The name was given to another file with the same bytes since the load (a
+// link to it, or a copy renamed over it): a save there asks first, as for
+// any file changed on disk, and "아니요" writes nothing.
+TEST_F(RewrittenOnDiskTest, ANameThatLeadsToAnotherFileIsAsked)
+{
+    const struct {
+        const char* label;
+        void (*replace)(const fs::path& name, const fs::path& other);
+    } cases[] = {
+#ifndef _WIN32
+        {"a link",
+         [](const fs::path& name, const fs::path& other) {
+             fs::remove(name);
+             fs::create_symlink(other.filename(), name);
+         }},
+#endif
+        {"a copy renamed over it",
+         [](const fs::path& name, const fs::path& other) {
+             fs::copy_file(other, "Copy.sav");
+             fs::rename("Copy.sav", name);
+         }},
+    };
+    for (const auto& c : cases) {
+        const BuiltSave built = SmallSave();
+        const auto [typed, shown] = openAndEdit(built);
+        writeSave(2, built.bytes);
+        c.replace(SlotName(1).toStdString(), SlotName(2).toStdString());
+        answerNext(Answer::No);
+        clickSave();
+        expectOverwriteQuestion();
+        EXPECT_TRUE(takeMessages().empty()) << c.label;
+        EXPECT_EQ(readSave(2), built.bytes) << c.label;
+        EXPECT_EQ(readSave(1), built.bytes) << c.label;
+        EXPECT_TRUE(SameWindow(shown, windowState())) << c.label;
+        fs::remove(SlotName(1).toStdString());
+        fs::remove(SlotName(2).toStdString());
+    }
+}
+
 Bytes WithCharacters(std::vector<CharacterContents> characters, int items = 2)
 {
     return BuildSaveFile(MakeContents(NumberedItems(items), std::move(characters), 1)).bytes;
@@ -249,10 +291,12 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
     EXPECT_TRUE(fault.onDiskAfter(file));
     EXPECT_TRUE(SameWindow(expected, windowState()));
 
-    // Still on Save.001, edits and all.
+    // Still on Save.001, edits and all; made anew, it is asked about first.
     removeFault(m_dir.path() / "Save.001");
     writeSave(1, built.bytes);
+    answerNext(Answer::Yes);
     clickSave();
+    EXPECT_EQ(takeQuestions().size(), 1u);
     EXPECT_TRUE(takeMessages().empty());
     const std::size_t lost = BytesLostOrChanged(edited, readSave(1));
     countBytesLostOrChanged(lost);

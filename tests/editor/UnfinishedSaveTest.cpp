@@ -83,6 +83,40 @@ TEST_F(UnfinishedSaveTest, AtStartTheFileIsPutBackAndTheWindowSaysSo)
     EXPECT_EQ(readSave(1), m_built.bytes);
 }
 
+// The game rewrote the save in place after the kill, at the same size: the
+// window leaves the game's save as it is, at start and at a load alike, and
+// says that the journal was kept and where.
+TEST_F(UnfinishedSaveTest, ASaveTheGameRewroteSinceIsLeftAsTheGameWroteIt)
+{
+    for (const bool atStart : {true, false}) {
+        writeSave(1, m_built.bytes);
+        if (!atStart) {
+            startEditor();
+            (void)takeMessages();
+        }
+        killASavePartWay();
+        Bytes game = m_built.bytes;
+        PutInt32(game, m_built.offsets.money, 555);
+        writeSave(1, game);
+        if (atStart) {
+            startEditor();
+        } else {
+            openSlot(1);
+        }
+        const std::vector<CaughtMessage> messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1u) << atStart;
+        EXPECT_TRUE(messages[0].text.contains(
+            QStringLiteral("Save.001: 지난번 저장이 끝나지 않았습니다. 그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 "
+                           "않았습니다. 되돌리기 기록은 ")))
+            << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(QStringLiteral("/kept/"))) << messages[0].text.toStdString();
+        EXPECT_EQ(readSave(1), game) << atStart;
+        if (!atStart) {
+            EXPECT_EQ(box(QStringLiteral("Text1"))->text(), QStringLiteral("555"));
+        }
+    }
+}
+
 // The game saved over the file, and while "덮어쓸까요?" is open the file is
 // cut to nothing or cut short: 예 then writes nothing and says what the file
 // is now, and the edits and the "*" stay.

@@ -390,11 +390,18 @@ std::string RunWithFault(const Scenario& scenario, const Row& row, OsCall kind, 
         }
         return problems;
     }
-    // Past the flush in place the journal's removal, its close and the check
-    // of the name may fail or not: the new bytes are whole either way.
+    // Past the flush in place the journal's removal, its close, the check of
+    // the name and the read-back may fail or not: the new bytes are whole
+    // either way, and the result says saved, with what could not be checked.
     if (p.before && pastNoReturn) {
-        if (!status.ok && status.message.find("Save.001") == std::string::npos) {
-            problem("message without the file: " + status.message);
+        if (!status.ok) {
+            problem("failed with the new bytes in place: " + status.message);
+        }
+        // The checks after the flush: the name, and the whole file read back.
+        const bool checkFailed = row.fault.kind == FaultKind::Fail &&
+            (kind == OsCall::Stat || kind == OsCall::Statx || kind == OsCall::Seek || kind == OsCall::Read);
+        if (checkFailed && outcome.notice.find("Save.001") == std::string::npos) {
+            problem("no notice of the check that failed: \"" + outcome.notice + "\"");
         }
         if (now != p.after) {
             problem("the new bytes are not whole");
@@ -455,8 +462,9 @@ TEST_P(FaultTableTest, EveryFailingCallLeavesTheOldBytesOrTheNew)
         Prepared p = GetParam().prepare();
         created = !p.before;
         FaultyOs os;
-        const Status clean = p.save().status;
-        ASSERT_TRUE(clean.ok) << clean.message;
+        const Outcome clean = p.save();
+        ASSERT_TRUE(clean.status.ok) << clean.status.message;
+        EXPECT_EQ(clean.notice, "") << "a save that went through has nothing to add";
         calls = os.calls();
         ASSERT_EQ(FileBytes(), p.after);
         EXPECT_EQ(Unsynced(calls, created), "");

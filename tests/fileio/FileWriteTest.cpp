@@ -62,6 +62,26 @@ std::vector<std::string> Entries(const fs::path& folder)
     return names;
 }
 
+// The result names the file written, for the window to remember: the same
+// file in place, the new one when it had to be made.
+TEST(RewriteOrCreateFile, TheResultNamesTheFileWritten)
+{
+    TempGameDir dir;
+    const Bytes old = test::RandomBytes(409, 2);
+    const Bytes fresh = test::RandomBytes(409, 3);
+    for (const bool present : {true, false}) {
+        if (present) {
+            dir.writeFile("Save.002", old);
+        }
+        const WriteResult result = RewriteOrCreateFile("Save.002", RequestOf(fresh, old));
+        ASSERT_TRUE(result.status.ok) << result.status.message;
+        os::FileId id;
+        ASSERT_EQ(os::IdentityOfPath(dir.path() / "Save.002", id), 0);
+        EXPECT_EQ(result.file, id) << present;
+        fs::remove(dir.path() / "Save.002");
+    }
+}
+
 TEST(RewriteOrCreateFile, RewritesFromTheFirstByteWithoutTruncating)
 {
     for (const std::size_t before : {1000U, 409U}) {

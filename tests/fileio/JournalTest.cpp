@@ -77,14 +77,34 @@ WriteRequest RequestOf(const Bytes& fresh, const Bytes& loaded, ByteMaker maker)
              {{401, 4}}}};
 }
 
-std::vector<fs::path> Journals(const fs::path& state)
+std::vector<fs::path> FilesIn(const fs::path& folder)
 {
     std::vector<fs::path> found;
     std::error_code ec;
-    for (fs::directory_iterator it(test::StateFolder::journals(state), ec), end; !ec && it != end; it.increment(ec)) {
-        found.push_back(it->path());
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_directory(ec)) {
+            found.push_back(it->path());
+        }
     }
     return found;
+}
+
+// The journals a load or a start may apply.
+std::vector<fs::path> Journals(const fs::path& state)
+{
+    return FilesIn(test::StateFolder::journals(state));
+}
+
+// The journals kept aside, never applied.
+std::vector<fs::path> Kept(const fs::path& state)
+{
+    return FilesIn(test::StateFolder::journals(state) / "kept");
+}
+
+Bytes ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class JournalTest : public ::testing::Test {
@@ -215,22 +235,33 @@ std::string Hex(std::uint64_t value)
 
 class DamagedJournalTest : public JournalTest, public ::testing::WithParamInterface<Damage> {};
 
-// Nothing is put back: the file keeps what the killed save left, and the
-// journal goes.
-TEST_P(DamagedJournalTest, IsNeverApplied)
+// Nothing is put back: the file keeps what the killed save left, the journal
+// is kept aside, and the player is told where, once.
+TEST_P(DamagedJournalTest, IsNeverAppliedAndIsKeptAndSaid)
 {
     killPartWay();
     const Bytes mixed = dir.readFile("Save.001");
     dir.writeFile("Other.001", mixed);
-    GetParam().apply(Journals(state()).at(0), dir.path() / "Other.001");
+    const Bytes damaged = [&] {
+        GetParam().apply(Journals(state()).at(0), dir.path() / "Other.001");
+        return ReadBytes(Journals(state()).at(0));
+    }();
+    std::string said;
     for (const char* name : {"Save.001", "Other.001"}) {
         std::string notice;
         ASSERT_TRUE(RecoverFromUnfinishedSave(name, notice).ok);
-        EXPECT_EQ(notice, "");
+        said += notice;
         EXPECT_EQ(dir.readFile(name), mixed) << name;
     }
     EXPECT_TRUE(RestoreUnfinishedSaves().empty());
     EXPECT_TRUE(Journals(state()).empty());
+    ASSERT_EQ(Kept(state()).size(), 1u);
+    EXPECT_EQ(ReadBytes(Kept(state())[0]), damaged);
+    EXPECT_NE(said.find(": 지난번 저장이 끝나지 않았을 수 있는데, 그 되돌리기 기록이 손상되어 쓰지 않았습니다. 파일에 "
+                        "끝나지 않은 저장의 일부가 남아 있을 수 있습니다. 손상된 기록은 " +
+                        Kept(state())[0].string() + "에 남겨 두었습니다."),
+              std::string::npos)
+        << said;
     EXPECT_EQ(dir.readFile("Save.001"), mixed);
 }
 
@@ -238,10 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedJournalTest,
     ::testing::Values(
         Damage{"OneOldByte", [](const fs::path& j, const fs::path&) { FlipByte(j, fs::file_size(j) - 60); }},
-        Damage{"TheFileSize", [](const fs::path& j, const fs::path&) { FlipByte(j, 8 + 3 * 8); }},
+        Damage{"TheFileSize", [](const fs::path& j, const fs::path&) { FlipByte(j, 16 + 3 * 8); }},
         Damage{"TheSum", [](const fs::path& j, const fs::path&) { FlipByte(j, fs::file_size(j) - 1); }},
         Damage{"CutShort", [](const fs::path& j, const fs::path&) { fs::resize_file(j, fs::file_size(j) - 9); }},
-        Damage{"Empty", [](const fs::path& j, const fs::path&) { fs::resize_file(j, 0); }},
+        Damage{"CutByOneByte", [](const fs::path& j, const fs::path&) { fs::resize_file(j, fs::file_size(j) - 1); }},
+        Damage{"OnlyItsHead", [](const fs::path& j, const fs::path&) { fs::resize_file(j, 12); }},
+        Damage{"NotMarkedReady", [](const fs::path& j, const fs::path&) { FlipByte(j, 8); }},
         Damage{"LongerThanItSays",
                [](const fs::path& j, const fs::path&) { std::ofstream(j, std::ios::app | std::ios::binary) << "x"; }},
         // Named for another file: its header still names the killed save's.
@@ -345,36 +378,241 @@ TEST_F(JournalTest, TheJournalFolderIsReadByItsOwnerOnly)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-// Written over by another program since: the old bytes would not fit, so
-// they are not put back, and the journal goes.
-TEST_F(JournalTest, AJournalOfAFileChangedSinceIsDropped)
+// Written over by another program since, at another size: the old bytes
+// would not fit, so they are not put back, and the journal is kept aside.
+TEST_F(JournalTest, AJournalOfAFileChangedSinceIsKeptAside)
 {
     killPartWay();
     const Bytes theirs = test::RandomBytes(kSize + 10, 9);
     dir.writeFile("Save.001", theirs);
     std::string notice;
     ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
-    EXPECT_NE(notice.find("그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 않았습니다."), std::string::npos) << notice;
+    ASSERT_EQ(Kept(state()).size(), 1u);
+    EXPECT_EQ(notice,
+              "Save.001: 지난번 저장이 끝나지 않았습니다. 그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 "
+              "않았습니다. 되돌리기 기록은 " +
+                  Kept(state())[0].string() + "에 남겨 두었습니다.");
     EXPECT_EQ(dir.readFile("Save.001"), theirs);
     EXPECT_TRUE(Journals(state()).empty());
 }
 
-// At start: a damaged journal, and one whose file is gone from a folder that
-// is there, are removed unused and unsaid.
-TEST_F(JournalTest, AtStartJournalsOfNoUseAreRemoved)
+// The game rewrote the save in place after the kill, at the same size: the
+// old bytes would make a file nobody wrote. Each way another program's bytes
+// can show: outside the ranges, inside them, or a whole other save.
+struct Rewrite {
+    const char* label;
+    void (*apply)(Bytes& file);
+};
+
+void PrintTo(const Rewrite& rewrite, std::ostream* out)
+{
+    *out << rewrite.label;
+}
+
+class RewrittenAfterTheKillTest : public JournalTest, public ::testing::WithParamInterface<Rewrite> {};
+
+TEST_P(RewrittenAfterTheKillTest, IsNotPutBackAndTheJournalIsKept)
+{
+    killPartWay();
+    Bytes theirs = dir.readFile("Save.001");
+    GetParam().apply(theirs);
+    dir.writeFile("Save.001", theirs);
+    std::string notice;
+    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    EXPECT_NE(notice.find("그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 않았습니다."), std::string::npos) << notice;
+    EXPECT_EQ(dir.readFile("Save.001"), theirs);
+    EXPECT_TRUE(Journals(state()).empty());
+    EXPECT_EQ(Kept(state()).size(), 1u);
+    // A clean save of the file afterwards drops what was kept for it.
+    EXPECT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, theirs, MakerOf(fresh))).status.ok);
+    EXPECT_TRUE(Kept(state()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, RewrittenAfterTheKillTest,
+                         ::testing::Values(Rewrite{"OneByteOutsideTheRanges", [](Bytes& b) { b[400] ^= 1; }},
+                                           Rewrite{"TheLastByte", [](Bytes& b) { b.back() ^= 1; }},
+                                           Rewrite{"ARangeByteNeitherOldNorNew",
+                                                   [](Bytes& b) { b[15] = static_cast<std::uint8_t>(~b[15] ^ 0x11); }},
+                                           Rewrite{"AnotherWholeSave",
+                                                   [](Bytes& b) { b = test::RandomBytes(kSize, 10); }}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Kept aside twice for the same file: both kept, under two names, in a folder
+// of the owner's own, the moves synced.
+TEST_F(JournalTest, EachJournalKeptAsideStaysAndIsSynced)
+{
+    std::vector<test::OsCall> calls;
+    for (int round = 0; round < 2; ++round) {
+        dir.writeFile("Save.001", loaded);
+        killPartWay();
+        fs::resize_file(Journals(state()).at(0), 40);
+        std::string notice;
+        test::FaultyOs os;
+        ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        calls = os.calls();
+        EXPECT_NE(notice.find("/kept/"), std::string::npos) << notice;
+        EXPECT_EQ(Kept(state()).size(), static_cast<std::size_t>(round) + 1);
+        struct stat st {};
+        ASSERT_EQ(::stat((test::StateFolder::journals(state()) / "kept").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << round;
+    }
+    EXPECT_EQ(Kept(state()).size(), 2u);
+    EXPECT_TRUE(Journals(state()).empty());
+    const auto rename = std::find(calls.begin(), calls.end(), test::OsCall::Rename);
+    ASSERT_NE(rename, calls.end());
+    EXPECT_GE(std::count(rename, calls.end(), test::OsCall::SyncFolder), 2) << "both folders";
+}
+
+// At start: a damaged journal is kept aside and said; one whose file is gone
+// stays where it is, said, and a load of the file under any name takes it up.
+TEST_F(JournalTest, AtStartJournalsNotAppliedAreKeptAndSaid)
 {
     killPartWay();
     const Bytes mixed = dir.readFile("Save.001");
-    fs::resize_file(Journals(state())[0], 20);
-    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    fs::resize_file(Journals(state())[0], 40);
+    const std::vector<std::string> damaged = RestoreUnfinishedSaves();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_NE(damaged[0].find("손상된 기록은 " + test::StateFolder::journals(state()).string() + "/kept/"),
+              std::string::npos)
+        << damaged[0];
     EXPECT_TRUE(Journals(state()).empty());
+    EXPECT_EQ(Kept(state()).size(), 1u);
     EXPECT_EQ(dir.readFile("Save.001"), mixed);
 
     dir.writeFile("Save.001", loaded);
     killPartWay();
-    fs::remove(dir.path() / "Save.001");
-    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    const fs::path journal = Journals(state()).at(0);
+    fs::create_directory(dir.path() / "moved");
+    fs::rename(dir.path() / "Save.001", dir.path() / "moved" / "Renamed.001");
+    for (int start = 0; start < 2; ++start) {
+        const std::vector<std::string> notices = RestoreUnfinishedSaves();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0],
+                  (dir.path() / "Save.001").string() +
+                      ": 지난번 저장이 끝나지 않았는데, 그 파일을 찾지 못했습니다. 되돌리기 기록은 " +
+                      journal.string() + "에 남겨 두었고, 그 파일을 다시 불러오면 저장하기 전의 내용으로 되돌립니다.");
+        EXPECT_EQ(Journals(state()), std::vector<fs::path>{journal});
+    }
+    std::string notice;
+    ASSERT_TRUE(RecoverFromUnfinishedSave("moved/Renamed.001", notice).ok);
+    EXPECT_NE(notice.find("파일은 저장하기 전의 내용 그대로입니다."), std::string::npos) << notice;
+    EXPECT_EQ(dir.readFile("moved/Renamed.001"), loaded);
     EXPECT_TRUE(Journals(state()).empty());
+}
+
+// A restore opened a journal just as its save removed it, and another save
+// of the same file made a journal under the same name and holds it: the
+// restore's lock is on the old file, so it leaves the new journal and the
+// file alone.
+TEST_F(JournalTest, ARestoreLeavesAJournalMadeAgainUnderTheSameName)
+{
+    killPartWay();
+    const Bytes mixed = dir.readFile("Save.001");
+    const fs::path journal = Journals(state()).at(0);
+    const Bytes kept = ReadBytes(journal);
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_EQ(RestoreUnfinishedSaves().size(), 1u);
+        calls = os.calls();
+    }
+    dir.writeFile("Save.001", mixed);
+    std::ofstream(journal, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
+    const auto lock = std::find(calls.begin(), calls.end(), test::OsCall::Lock);
+    ASSERT_NE(lock, calls.end());
+    os::File theirs;
+    std::vector<std::string> notices;
+    {
+        test::FaultyOs os({static_cast<std::size_t>(lock - calls.begin()) + 1, test::FaultKind::Before, 0, [&] {
+                               fs::rename(journal, dir.path() / "removed.journal");
+                               fs::copy_file(dir.path() / "removed.journal", journal);
+                               ASSERT_EQ(theirs.openForReading(journal), 0);
+                               ASSERT_EQ(theirs.tryLock(), 0);
+                           }});
+        notices = RestoreUnfinishedSaves();
+        EXPECT_TRUE(os.fired());
+    }
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(dir.readFile("Save.001"), mixed);
+    EXPECT_EQ(ReadBytes(journal), kept);
+    EXPECT_TRUE(Kept(state()).empty());
+}
+
+// At start: the file is gone and another one is under its name (the game
+// saved by writing a new file and renaming it): the old bytes would make a
+// file nobody wrote, so the journal is kept aside and said.
+TEST_F(JournalTest, AtStartAJournalOfAFileReplacedSinceIsKeptAside)
+{
+    killPartWay();
+    const Bytes theirs = test::RandomBytes(kSize, 11);
+    fs::remove(dir.path() / "Save.001");
+    dir.writeFile("Save.001", theirs);
+    const std::vector<std::string> notices = RestoreUnfinishedSaves();
+    ASSERT_EQ(notices.size(), 1u);
+    ASSERT_EQ(Kept(state()).size(), 1u);
+    EXPECT_EQ(notices[0],
+              (dir.path() / "Save.001").string() +
+                  ": 지난번 저장이 끝나지 않았습니다. 그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 "
+                  "않았습니다. 되돌리기 기록은 " +
+                  Kept(state())[0].string() + "에 남겨 두었습니다.");
+    EXPECT_EQ(dir.readFile("Save.001"), theirs);
+    EXPECT_TRUE(Journals(state()).empty());
+}
+
+// Renamed in its own folder, or one of two hard links removed: the start
+// finds the file by its identity and puts it back.
+TEST_F(JournalTest, AtStartAFileRenamedInItsFolderIsFoundAndPutBack)
+{
+    for (const bool hardLink : {false, true}) {
+        dir.writeFile("Save.001", loaded);
+        killPartWay();
+        if (hardLink) {
+            fs::create_hard_link(dir.path() / "Save.001", dir.path() / "Save.002");
+            fs::remove(dir.path() / "Save.001");
+        } else {
+            fs::rename(dir.path() / "Save.001", dir.path() / "Save.002");
+        }
+        const std::vector<std::string> notices = RestoreUnfinishedSaves();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find((dir.path() / "Save.002").string() + ": 지난번 저장이 끝나지 않았습니다. 중간까지"),
+                  std::string::npos)
+            << notices[0];
+        EXPECT_EQ(dir.readFile("Save.002"), loaded);
+        EXPECT_TRUE(Journals(state()).empty());
+        fs::remove(dir.path() / "Save.002");
+    }
+}
+
+// Not a journal of ours, whatever its name: never opened as one, never removed.
+TEST_F(JournalTest, APipeNamedLikeAJournalIsLeftAlone)
+{
+    os::FileId id;
+    ASSERT_EQ(os::IdentityOfPath(dir.path() / "Save.001", id), 0);
+    const fs::path folder = test::StateFolder::journals(state());
+    fs::create_directories(folder);
+    const fs::path pipe = folder / (Hex(id.device) + "-" + Hex(id.file) + "-" + Hex(id.birth) + ".journal");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string notice;
+    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    EXPECT_EQ(notice, "");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(dir.readFile("Save.001"), loaded);
+}
+
+// The state folder may be another program's or have been made by hand: the
+// old bytes of a save are the owner's alone all the same.
+TEST_F(JournalTest, AJournalIsReadByItsOwnerOnlyWhateverTheFolder)
+{
+    fs::create_directories(test::StateFolder::journals(state()));
+    fs::permissions(test::StateFolder::journals(state()), fs::perms(0755));
+    const mode_t mask = ::umask(0);
+    killPartWay();
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(Journals(state()).at(0).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // At start a file that cannot be put back is said, and its journal kept for
@@ -396,8 +634,8 @@ TEST_F(JournalTest, AtStartARestoreThatFailsIsSaid)
     dir.writeFile("Save.001", mixed);
     std::ofstream(journal, std::ios::binary)
         .write(reinterpret_cast<const char*>(kept.data()), static_cast<std::streamsize>(kept.size()));
-    // The save's own file is opened after it was looked at (stat, statx).
-    const auto looked = std::find(calls.begin(), calls.end(), test::OsCall::Statx);
+    // The save's own file is opened after the journal was read through once.
+    const auto looked = std::find(calls.begin(), calls.end(), test::OsCall::Read);
     const auto open = std::find(looked, calls.end(), test::OsCall::Open);
     ASSERT_NE(open, calls.end());
     std::vector<std::string> notices;
@@ -438,10 +676,154 @@ TEST_F(JournalTest, AJournalReplacedBeforeItsLockStopsTheSave)
         EXPECT_TRUE(os.fired());
     }
     EXPECT_FALSE(result.status.ok);
-    EXPECT_NE(result.status.message.find("끝나지 않은 다른 저장의 되돌리기 기록이 남아 있습니다"), std::string::npos)
+    EXPECT_NE(result.status.message.find("끝나지 않은 다른 저장의 되돌리기 기록이 남아 있습니다. 파일을 다시 불러온 뒤 "
+                                         "저장해 주세요."),
+              std::string::npos)
         << result.status.message;
+    // Said by the command line too, which has no "다시 읽기".
+    EXPECT_EQ(result.status.message.find("다시 읽기"), std::string::npos) << result.status.message;
     EXPECT_EQ(dir.readFile("Save.001"), loaded);
     EXPECT_EQ(Journals(state()).size(), 1u) << "theirs stays";
+}
+
+// Another program writes into the file while this save compares it, after
+// the comparison read those bytes: into a range this save changes, or
+// elsewhere. Neither write is lost, and no mixture of the two saves stays.
+struct WriteDuring {
+    const char* label;
+    std::size_t at;
+    const char* done;
+};
+
+void PrintTo(const WriteDuring& write, std::ostream* out)
+{
+    *out << write.label;
+}
+
+class WrittenDuringTheSaveTest : public JournalTest, public ::testing::WithParamInterface<WriteDuring> {};
+
+TEST_P(WrittenDuringTheSaveTest, IsNoticedAndTheirBytesStay)
+{
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+        calls = os.calls();
+    }
+    dir.writeFile("Save.001", loaded);
+    // The journal's lock: the comparison has read the whole file by then.
+    const auto lock = std::find(calls.begin(), calls.end(), test::OsCall::Lock);
+    ASSERT_NE(lock, calls.end());
+    Bytes theirs = loaded;
+    theirs[GetParam().at] ^= 0x80;
+    const fs::path file = dir.path() / "Save.001";
+    WriteResult result;
+    {
+        test::FaultyOs os({static_cast<std::size_t>(lock - calls.begin()) + 1, test::FaultKind::Before, 0, [&] {
+                               std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+                               out.seekp(static_cast<std::streamoff>(GetParam().at));
+                               out.put(static_cast<char>(theirs[GetParam().at]));
+                           }});
+        result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        EXPECT_TRUE(os.fired());
+    }
+    EXPECT_FALSE(result.status.ok);
+    EXPECT_EQ(result.status.kind, StatusKind::ChangedOnDisk);
+    EXPECT_EQ(result.status.message,
+              std::string("Save.001 파일을 저장할 수 없습니다: 저장하는 동안 다른 프로그램이 "
+                          "파일을 바꿨습니다. ") +
+                  GetParam().done + " 편집한 내용은 저장되지 않았습니다.");
+    EXPECT_EQ(dir.readFile("Save.001"), theirs);
+    EXPECT_TRUE(Journals(state()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, WrittenDuringTheSaveTest,
+                         ::testing::Values(WriteDuring{"IntoARangeOfThisSave", 12, "아무것도 쓰지 않았습니다."},
+                                           WriteDuring{"Elsewhere", 400, "이 저장이 쓴 부분은 되돌렸습니다."},
+                                           WriteDuring{"TheLastByte", kSize - 1, "이 저장이 쓴 부분은 되돌렸습니다."}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Another start's restore took the empty journal between its create and its
+// lock, and removed it: the save makes it again and goes through.
+TEST_F(JournalTest, AJournalRemovedBeforeItsLockIsMadeAgain)
+{
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+        calls = os.calls();
+    }
+    dir.writeFile("Save.001", loaded);
+    const auto lock = std::find(calls.begin(), calls.end(), test::OsCall::Lock);
+    ASSERT_NE(lock, calls.end());
+    test::Fault remove{static_cast<std::size_t>(lock - calls.begin()) + 1, test::FaultKind::Before, 0,
+                       [&] { fs::remove(Journals(state()).at(0)); }};
+    WriteResult result;
+    {
+        test::FaultyOs os(remove);
+        result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        EXPECT_TRUE(os.fired());
+    }
+    EXPECT_TRUE(result.status.ok) << result.status.message;
+    EXPECT_EQ(dir.readFile("Save.001"), fresh);
+    EXPECT_TRUE(Journals(state()).empty());
+}
+
+// A journal of a save killed before its journal was whole: the save wrote
+// nothing, so there is nothing to say and nothing to keep.
+TEST_F(JournalTest, AJournalCutOffBeforeItWasWholeIsRemovedUnsaid)
+{
+    // Counted with the state folder made, as it is in the child.
+    ASSERT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+    dir.writeFile("Save.001", loaded);
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        ASSERT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
+        calls = os.calls();
+    }
+    dir.writeFile("Save.001", loaded);
+    // Killed at the journal's first sync: all of it written, not yet marked.
+    const auto sync = std::find(calls.begin(), calls.end(), test::OsCall::Sync);
+    ASSERT_NE(sync, calls.end());
+    const auto at = static_cast<std::size_t>(sync - calls.begin()) + 1;
+    const test::ChildEnd end = test::RunInChild([&] {
+        test::FaultyOs os({at, test::FaultKind::Before, 0, [] { std::raise(SIGKILL); }});
+        (void)RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+        return std::string("not killed");
+    });
+    ASSERT_EQ(end.signal, SIGKILL) << end.report;
+    ASSERT_EQ(Journals(state()).size(), 1u);
+    const Bytes unfinished = ReadBytes(Journals(state())[0]);
+    std::string notice;
+    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    EXPECT_EQ(notice, "");
+    EXPECT_TRUE(Journals(state()).empty());
+    EXPECT_TRUE(Kept(state()).empty());
+    EXPECT_EQ(dir.readFile("Save.001"), loaded);
+    // At start the same.
+    const fs::path journal = test::StateFolder::journals(state()) / "unfinished.journal";
+    std::ofstream(journal, std::ios::binary)
+        .write(reinterpret_cast<const char*>(unfinished.data()), static_cast<std::streamsize>(unfinished.size()));
+    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    EXPECT_TRUE(Journals(state()).empty());
+    EXPECT_TRUE(Kept(state()).empty());
+}
+
+// No folder to keep the old bytes in: the message says which variables.
+TEST_F(JournalTest, WithoutAStateFolderTheMessageNamesWhatIsMissing)
+{
+    const char* home = std::getenv("HOME");
+    const std::string keptHome = home != nullptr ? home : "";
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_STATE_HOME");
+    const WriteResult result = RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh)));
+    ::setenv("HOME", keptHome.c_str(), 1);
+    EXPECT_FALSE(result.status.ok);
+    EXPECT_EQ(result.status.message,
+              "Save.001 파일을 저장할 수 없습니다: 저장이 중간에 끊길 때 되돌릴 기록을 남길 폴더가 없습니다: 환경 "
+              "변수 HOME, XDG_STATE_HOME에 절대 경로가 설정되어 있지 않습니다. 파일은 바꾸지 않았습니다.");
+    EXPECT_EQ(dir.readFile("Save.001"), loaded);
 }
 
 // Without XDG_STATE_HOME, or with one that is not an absolute path, the

@@ -92,6 +92,9 @@ struct KillCase {
     std::int32_t items;
     int kills;          // plain build
     int sanitizedKills; // under the sanitizers
+    // After each kill "the game" rewrites the whole save in place, at the
+    // same size: the next load must leave the game's bytes as they are.
+    bool gameRewrites = false;
 };
 
 class KillLoopTest : public ::testing::TestWithParam<KillCase> {};
@@ -114,6 +117,9 @@ TEST_P(KillLoopTest, LeavesTheOldOrTheNewBytes)
         item.Amount ^= 0x5a5a;
     }
     const Bytes newBytes = SerializeSaveGame(newGame);
+    SaveGame gameGame = oldGame;
+    gameGame.Header.Money ^= 0x1234;
+    const Bytes gameBytes = SerializeSaveGame(gameGame);
 
     WriteAll("Save.001", oldBytes);
     const std::chrono::microseconds saveTime = TimeOneSave(newGame, oldGame);
@@ -125,16 +131,28 @@ TEST_P(KillLoopTest, LeavesTheOldOrTheNewBytes)
     int holdsOld = 0;
     int holdsNew = 0;
     int mixed = 0;
+    int asTheGameWrote = 0;
     bool isNew = true;
     for (int k = 0; k < kills; ++k) {
         (void)SaveInChild(isNew ? oldGame : newGame, isNew ? newGame : oldGame,
                           std::chrono::microseconds(delay(random)));
+        if (kase.gameRewrites) {
+            WriteAll("Save.001", gameBytes);
+        }
         // What the read step does first at the next start: put back what a
         // killed save left.
         std::string notice;
         EXPECT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
         const Bytes& now = ReadAll("Save.001");
-        if (now == oldBytes) {
+        if (kase.gameRewrites) {
+            if (now == gameBytes) {
+                ++asTheGameWrote;
+            } else {
+                ++mixed;
+            }
+            WriteAll("Save.001", oldBytes);
+            isNew = false;
+        } else if (now == oldBytes) {
             ++holdsOld;
             isNew = false;
         } else if (now == newBytes) {
@@ -147,7 +165,8 @@ TEST_P(KillLoopTest, LeavesTheOldOrTheNewBytes)
         }
     }
     std::cout << kase.name << ": " << kills << " kills (a save takes " << saveTime.count() / 1000
-              << " ms): " << holdsOld << " old, " << holdsNew << " new, " << mixed << " mixed\n";
+              << " ms): " << holdsOld << " old, " << holdsNew << " new, " << asTheGameWrote << " as the game wrote, "
+              << mixed << " mixed\n";
     RecordProperty("old", holdsOld);
     RecordProperty("new", holdsNew);
     RecordProperty("mixed", mixed);
@@ -156,6 +175,7 @@ TEST_P(KillLoopTest, LeavesTheOldOrTheNewBytes)
 
 INSTANTIATE_TEST_SUITE_P(Saves, KillLoopTest,
                          ::testing::Values(KillCase{"OneMegabyte", 131'000, 300, 150},
+                                           KillCase{"OneMegabyteTheGameRewritesAfter", 131'000, 60, 30, true},
                                            KillCase{"SixtyFourMegabytes", 8'388'000, 100, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -255,6 +255,12 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
         result.status = changes.journal;
         return result;
     }
+    if (request.keepVersion && !changes.ranges.empty()) {
+        if (result.status = request.keepVersion(file, path); !result.status) {
+            result.versionFailed = true;
+            return result;
+        }
+    }
     result.status = writeWithRollback(file, gameName, path, id, info, request, changes, journal, chunk.span());
     return result;
 }

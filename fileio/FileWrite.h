@@ -4,15 +4,28 @@
 // new file when that one is gone.
 
 #include "fileio/Comparison.h"
+#include "fileio/OsFile.h"
 #include "fileio/Status.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace karben {
 
+// Keeps the whole content of the open `file` at `path` before it is written
+// over (see Versions.h); a failure stops the write there.
+using VersionHook = std::function<Status(os::File& file, const std::filesystem::path& path)>;
+
 struct WriteRequest {
+    WriteRequest() = default;
+    WriteRequest(std::uint64_t size, ByteMaker bytes, LoadedBytes loaded, bool overwriteOtherBytes = false)
+        : size(size), bytes(std::move(bytes)), loaded(std::move(loaded)), overwriteOtherBytes(overwriteOtherBytes)
+    {}
+
     std::uint64_t size = 0; // bytes to write from the file's first byte
     ByteMaker bytes;        // what to write
     // What the load read: compared with the file before anything is written,
@@ -20,6 +33,9 @@ struct WriteRequest {
     LoadedBytes loaded;
     // Write over a file of the same shape that another program saved since.
     bool overwriteOtherBytes = false;
+    // When set, called once with the open file when it is to be written over,
+    // before the journal is committed and the file's first byte changes.
+    VersionHook keepVersion;
 };
 
 // How the write was done.
@@ -40,6 +56,8 @@ struct WriteResult {
     std::uint64_t foundSize = 0;
     // Said to the player even though the save went through.
     std::string notice;
+    // Stopped because keepVersion failed; nothing was written.
+    bool versionFailed = false;
 };
 
 // Writes the bytes that differ from the file's, in place, without truncating

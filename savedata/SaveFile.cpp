@@ -80,7 +80,7 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
 }
 
 WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
-                              IfChangedOnDisk ifChanged)
+                              IfChangedOnDisk ifChanged, VersionPolicy versions)
 {
     const std::string name = QuotedFileName(currentFile);
     if (!IsConsistent(toWrite) || !IsConsistent(loaded) || !SameShape(toWrite, loaded)) {
@@ -88,8 +88,11 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
     }
     LayoutStream newBytes(toWrite);
     LayoutStream loadedBytes(loaded);
-    const WriteRequest request{newBytes.size(), newBytes.maker(), AsLoaded(loadedBytes, loaded),
-                               ifChanged == IfChangedOnDisk::Overwrite};
+    WriteRequest request{newBytes.size(), newBytes.maker(), AsLoaded(loadedBytes, loaded),
+                         ifChanged == IfChangedOnDisk::Overwrite};
+    if (versions == VersionPolicy::Keep) {
+        request.keepVersion = VersionKeeper(currentFile);
+    }
     const WriteResult written = RewriteOrCreateFile(currentFile, request);
     if (written.status) {
         WriteStepResult done;
@@ -115,7 +118,9 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
     if (written.found == OnDisk::OtherBytes && !request.overwriteOtherBytes) {
         return refused(name + " 파일을 불러온 뒤에 다른 프로그램이 바꿨습니다. 덮어쓰지 않았습니다.", changed, true);
     }
-    return writeFailed(written.status);
+    WriteStepResult failed = writeFailed(written.status);
+    failed.versionFailed = written.versionFailed;
+    return failed;
 }
 
 WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "savedata/SaveGame.h"
+#include "savedata/SaveVersions.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,9 @@ struct WriteStepResult : Status {
     bool changedOnDisk = false;
     // Said to the player although the save went through.
     std::string notice;
+    // The file's content could not be kept as a version, and nothing was
+    // written; VersionPolicy::Skip writes without one.
+    bool versionFailed = false;
 };
 
 // The write step: writes the whole layout of `toWrite` from the file's first
@@ -40,10 +44,12 @@ struct WriteStepResult : Status {
 // overwrite is first compared with `loaded`, the model as it was read: a file
 // whose counts differ (another shape) is never written over; other bytes of
 // the same shape are written over only with IfChangedOnDisk::Overwrite. A
-// missing file is created holding exactly the layout.
+// missing file is created holding exactly the layout. Before the file's
+// bytes are replaced, its whole content is kept as a version, as `versions`
+// says.
 [[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite,
-                                            const SaveGame& loaded,
-                                            IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse);
+                                            const SaveGame& loaded, IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse,
+                                            VersionPolicy versions = VersionPolicy::Keep);
 
 // A model written back as it was loaded.
 [[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame);

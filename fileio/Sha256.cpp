@@ -1,9 +1,9 @@
-#include "cli/Sha256.h"
+#include "fileio/Sha256.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace karben::cli {
+namespace karben {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes)
     return text;
 }
 
-} // namespace karben::cli
+} // namespace karben

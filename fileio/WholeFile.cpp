@@ -14,14 +14,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // The file the name leads to, and that it is a file the save may replace.
-Status targetOf(std::string_view gameName, fs::path& path)
+Status targetOf(std::string_view gameName, fs::path& named, fs::path& path)
 {
-    const std::optional<fs::path> named = ResolveGamePath(gameName);
-    if (!named) {
+    const std::optional<fs::path> resolved = ResolveGamePath(gameName);
+    if (!resolved) {
         return WithKind(SystemFailure(gameName, kCannotSave, ENOENT), StatusKind::CannotWrite);
     }
+    named = *resolved;
     std::error_code ec;
-    path = fs::is_symlink(*named, ec) ? fs::canonical(*named, ec) : *named;
+    path = fs::is_symlink(named, ec) ? fs::canonical(named, ec) : named;
     if (ec) {
         return WithKind(SystemFailure(gameName, kCannotSave, ec.value()), StatusKind::CannotWrite);
     }
@@ -57,8 +58,9 @@ ReplaceResult ReplaceWholeFile(std::string_view gameName, std::span<const std::u
                                const VersionHook& keepVersion)
 {
     ReplaceResult result;
+    fs::path named;
     fs::path path;
-    if (result.status = targetOf(gameName, path); !result.status) {
+    if (result.status = targetOf(gameName, named, path); !result.status) {
         return result;
     }
     RemoveLeftoverTemporaries(path);
@@ -68,7 +70,8 @@ ReplaceResult ReplaceWholeFile(std::string_view gameName, std::span<const std::u
             result.status = WithKind(SystemFailure(gameName, kCannotSave, error), StatusKind::CannotWrite);
             return result;
         }
-        if (result.status = keepVersion(current, path); !result.status) {
+        // Filed under the name, as the saves' versions are.
+        if (result.status = keepVersion(current, named); !result.status) {
             result.versionFailed = true;
             return result;
         }

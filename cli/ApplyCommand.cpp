@@ -138,7 +138,7 @@ int RunApply(const Arguments& arguments, Io io)
     FileResult checked = CheckEdits(save, walk.edits, model);
     const WriteMode mode = arguments.has("--in-place") ? WriteMode::InPlace : WriteMode::DryRun;
     Report report;
-    report.add(WriteEdited(save, model, std::move(checked), mode, io.beforeWrite));
+    report.add(WriteEdited(save, model, std::move(checked), mode, io));
     return Finish(report, arguments, io);
 }
 

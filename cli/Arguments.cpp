@@ -4,9 +4,9 @@ namespace karben::cli {
 
 namespace {
 
-const std::set<std::string> kWithValue = {"--game", "--patch", "--to", "-o"};
-const std::set<std::string> kFlags = {"--raw",         "--dry-run", "--in-place", "--all-or-nothing",
-                                      "--json-report", "--help",    "-h"};
+const std::set<std::string> kWithValue = {"--game", "--patch", "--to", "-o", "--show"};
+const std::set<std::string> kFlags = {
+    "--raw", "--dry-run", "--in-place", "--all-or-nothing", "--json-report", "--help", "-h", "--no-version", "--json"};
 
 std::string join(const std::vector<std::string>& names)
 {

@@ -5,6 +5,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Report.h"
+#include "savedata/SaveVersions.h"
 
 #include <functional>
 #include <ostream>
@@ -19,6 +20,8 @@ struct Io {
     // Runs after a save is read and checked, just before it is written: for
     // tests that change the file in between.
     std::function<void()> beforeWrite = {};
+    // --no-version: the writing commands replace a file without keeping it first.
+    VersionPolicy versions = VersionPolicy::Keep;
 };
 
 // Runs one command line (without the program's name) and returns its exit code.
@@ -32,6 +35,8 @@ struct Io {
 [[nodiscard]] int RunDiff(const Arguments& arguments, Io io);
 [[nodiscard]] int RunCheck(const Arguments& arguments, Io io);
 [[nodiscard]] int RunSchema(const Arguments& arguments, Io io);
+[[nodiscard]] int RunVersions(const Arguments& arguments, Io io);
+[[nodiscard]] int RunRestore(const Arguments& arguments, Io io);
 
 // Shared by the commands.
 [[nodiscard]] int UsageError(Io io, const std::string& text);

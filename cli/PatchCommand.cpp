@@ -141,7 +141,7 @@ int RunPatch(const Arguments& arguments, Io io)
     if (!arguments.has("--all-or-nothing")) {
         for (const std::string& file : arguments.operands) {
             Checked checked = checkOne(file, patch.operations);
-            report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io.beforeWrite));
+            report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io));
         }
         return Finish(report, arguments, io);
     }
@@ -163,7 +163,7 @@ int RunPatch(const Arguments& arguments, Io io)
             report.add(std::move(checked.result));
             continue;
         }
-        report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io.beforeWrite));
+        report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io));
     }
     return Finish(report, arguments, io);
 }

@@ -83,14 +83,19 @@ FileResult CheckEdits(const LoadedSave& save, const std::vector<FieldEdit>& edit
     return result;
 }
 
-FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode,
-                       const std::function<void()>& beforeWrite, const std::string& newFile)
+std::string WithoutVersionHint(const std::string& message)
+{
+    return message + " --no-version을 주면 이전 버전을 남기지 않고 씁니다 / --no-version writes without keeping one";
+}
+
+FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode, const Io& io,
+                       const std::string& newFile)
 {
     if (checked.code != kDone || mode == WriteMode::DryRun) {
         return checked;
     }
-    if (beforeWrite) {
-        beforeWrite();
+    if (io.beforeWrite) {
+        io.beforeWrite();
     }
     std::string target = save.path;
     std::string shown = save.name;
@@ -102,13 +107,18 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
         }
     }
     // Compared with the model as read: a file changed since is not written over.
-    const WriteStepResult written = WriteSaveStep(target, edited, save.game);
+    // The copy just made replaces nothing the player had.
+    const VersionPolicy versions = mode == WriteMode::NewFile ? VersionPolicy::Skip : io.versions;
+    const WriteStepResult written = WriteSaveStep(target, edited, save.game, IfChangedOnDisk::Refuse, versions);
     if (!written) {
         if (mode == WriteMode::NewFile) {
             os::RemoveQuietly(PathFromUtf8(target));
         }
         FileResult failed = Failed(shown, written);
         failed.code = written.kind == StatusKind::ChangedOnDisk ? kChangedOnDisk : kWriteFailed;
+        if (written.versionFailed) {
+            failed.message = WithoutVersionHint(failed.message);
+        }
         return failed;
     }
     checked.written = true;

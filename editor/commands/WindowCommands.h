@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -34,12 +35,18 @@ public:
     // The two buttons, for the window's Tab order.
     [[nodiscard]] std::vector<QWidget*> tabStops() const;
 
+    // "이전 버전으로 되돌리기…" is enabled while `restorable` says so: asked
+    // each time the menu opens and whenever refreshRestoreEntry() runs.
+    void setRestorable(std::function<bool()> restorable);
+    void refreshRestoreEntry();
+
 signals:
     void slotChosen(int index); // mnuOpenFile(index): Save.00(index + 1)
     void openOtherChosen();
     void gameFolderChosen();
     void rereadClicked();
     void saveClicked();
+    void restoreVersionChosen();
 
 private:
     // SlotPreviews.cpp: each slot entry's tool tip and accessible
@@ -50,6 +57,8 @@ private:
     std::array<QAction*, controls::kSlotCount> m_mnuOpenFile{};
     QPushButton* m_command1 = nullptr;
     QPushButton* m_command2 = nullptr;
+    QAction* m_mnuRestoreVersion = nullptr;
+    std::function<bool()> m_restorable;
 };
 
 } // namespace karben

@@ -53,6 +53,18 @@ std::vector<fs::path> VersionFiles()
     return files;
 }
 
+// What the game folder holds besides the test's own state and data folders.
+std::set<std::string> GameFolderEntries()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        names.insert(entry.path().filename().string());
+    }
+    names.erase("state");
+    names.erase("data");
+    return names;
+}
+
 class SaveVersionsTest : public ::testing::Test {
 protected:
     SaveVersionsTest() : m_state(dir.path() / "state"), m_data(dir.path() / "data")
@@ -123,13 +135,7 @@ TEST_F(SaveVersionsTest, ASaveKeepsTheBytesItReplacesOnceAndASecondSaveWithoutCh
                                         .count()),
                 60'000.0);
     // Never in the game folder.
-    EXPECT_EQ(std::set<std::string>({"Save.001", "data", "state"}), [] {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(".")) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }());
+    EXPECT_EQ(GameFolderEntries(), std::set<std::string>{"Save.001"});
 
     // Saved again with nothing changed, and the same model written back.
     ASSERT_TRUE(WriteSaveStep("Save.001", edited, edited).ok);
@@ -378,12 +384,7 @@ TEST_F(SaveVersionsTest, ARestoreGivesTheKeptBytesBackAndKeepsWhatItReplaced)
     EXPECT_EQ(versions[0].number, 2u);
     EXPECT_EQ(ContentOf(versions[0]), gameBytes);
     // Nothing else beside the save.
-    EXPECT_FALSE(dir.exists(".Save.001.tmp"));
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(".")) {
-        ++entries;
-    }
-    EXPECT_EQ(entries, 3u); // Save.001, data, state
+    EXPECT_EQ(GameFolderEntries(), std::set<std::string>{"Save.001"});
 
     // Back to the game's bytes: the restored ones are kept in turn.
     ASSERT_TRUE(RestoreVersionStep("Save.001", 2).ok);

@@ -87,7 +87,7 @@ int showVersion(const std::string& file, const VersionRecord& version, const Arg
     LoadedSave save;
     save.name = file + " (" + std::to_string(version.number) + ")";
     save.path = AbsolutePath(file);
-    if (const Status read = ReadVersionContent(version, save.bytes); !read) {
+    if (const Status read = ReadVersionContent(file, version, save.bytes); !read) {
         return FailOne(file, read, arguments, io);
     }
     ParseResult parsed = ParseSaveGame(save.bytes, save.name);

@@ -142,7 +142,10 @@ public:
     bool open(const fs::path& path, VersionRecord& record)
     {
         os::FileInfo info;
-        if (m_file.openForReading(path) != 0 || m_file.info(info) != 0 || info.kind != os::FileKind::Regular) {
+        if (m_error = m_file.openForReading(path); m_error == 0) {
+            m_error = m_file.info(info);
+        }
+        if (m_error != 0 || info.kind != os::FileKind::Regular) {
             return false;
         }
         m_left = info.size;
@@ -157,12 +160,17 @@ public:
         return m_left == record.size;
     }
     os::File& file() { return m_file; }
+    // The system's reason when open() failed on a call, not on the bytes.
+    [[nodiscard]] int error() const { return m_error; }
 
 private:
     bool bytes(std::span<std::uint8_t> out)
     {
         std::size_t got = 0;
-        if (out.size() > m_left || m_file.read(out, got) != 0 || got != out.size()) {
+        if (out.size() > m_left) {
+            return false;
+        }
+        if (m_error = m_file.read(out, got); m_error != 0 || got != out.size()) {
             return false;
         }
         m_left -= out.size();
@@ -196,6 +204,7 @@ private:
 
     os::File m_file;
     std::uint64_t m_left = 0;
+    int m_error = 0;
 };
 
 std::vector<VersionRecord> recordsIn(const fs::path& folder, const std::string& savePath)
@@ -470,17 +479,20 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     return Status::success();
 }
 
-Status ReadVersionContent(const VersionRecord& version, std::vector<std::uint8_t>& content)
+Status ReadVersionContent(std::string_view gameName, const VersionRecord& version, std::vector<std::uint8_t>& content)
 {
     const auto damaged = [&](const std::string& why) {
-        return Status::failure("이전 버전 " + std::to_string(version.number) + "(" + PathToUtf8(version.file) +
-                                   ")을 읽을 수 없습니다: " + why,
+        return Status::failure(std::string(gameName) + ": 이전 버전 " + std::to_string(version.number) + "(" +
+                                   PathToUtf8(version.file) + ")을 읽을 수 없습니다: " + why,
                                StatusKind::CannotRead);
     };
     VersionRecord record;
     VersionReader reader;
-    if (!reader.open(version.file, record) || record.size != version.size || record.sha256 != version.sha256) {
-        return damaged("기록이 손상되었거나 없어졌습니다.");
+    if (!reader.open(version.file, record)) {
+        return damaged(reader.error() != 0 ? DescribeSystemError(reader.error()) : "기록이 손상되었습니다.");
+    }
+    if (record.size != version.size || record.sha256 != version.sha256) {
+        return damaged("목록을 읽은 뒤에 바뀌었습니다.");
     }
     if (record.size > kVersionsTotalBytes) {
         return damaged("너무 큽니다.");

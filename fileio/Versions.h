@@ -54,8 +54,10 @@ struct VersionRecord {
 [[nodiscard]] Status KeepVersion(std::string_view gameName, const std::filesystem::path& savePath,
                                  std::span<const std::uint8_t> content, std::string_view preview, bool& kept);
 
-// The content of `version`, checked against its size and SHA-256.
-[[nodiscard]] Status ReadVersionContent(const VersionRecord& version, std::vector<std::uint8_t>& content);
+// The content of `version` of the save `gameName`, checked against its size
+// and SHA-256.
+[[nodiscard]] Status ReadVersionContent(std::string_view gameName, const VersionRecord& version,
+                                        std::vector<std::uint8_t>& content);
 
 // The whole content of the open `file`, from its first byte, for a version;
 // refused when it is larger than a version can be.

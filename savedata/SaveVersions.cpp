@@ -103,7 +103,7 @@ RestoreStepResult RestoreVersionStep(std::string_view gameName, std::uint64_t nu
                                     StatusKind::BadInput));
     }
     std::vector<std::uint8_t> content;
-    if (Status read = ReadVersionContent(*found, content); !read) {
+    if (Status read = ReadVersionContent(gameName, *found, content); !read) {
         return fail(std::move(read));
     }
     const ReplaceResult replaced =

@@ -104,7 +104,7 @@ protected:
     [[nodiscard]] static Bytes ContentOf(const VersionRecord& version)
     {
         Bytes content;
-        const Status read = ReadVersionContent(version, content);
+        const Status read = ReadVersionContent("Save.001", version, content);
         EXPECT_TRUE(read.ok) << read.message;
         return content;
     }

@@ -132,7 +132,7 @@ TEST(VersionKillLoopTest, LeavesOneContentAndWholeVersionsOnly)
         damaged += static_cast<int>(named - versions.size());
         for (const VersionRecord& version : versions) {
             Bytes content;
-            if (!ReadVersionContent(version, content).ok || (content != oldBytes && content != newBytes)) {
+            if (!ReadVersionContent("Save.001", version, content).ok || (content != oldBytes && content != newBytes)) {
                 ++damaged;
             }
         }

@@ -207,13 +207,15 @@ private:
     int m_error = 0;
 };
 
-std::vector<VersionRecord> recordsIn(const fs::path& folder, const std::string& savePath)
+// The versions in `folder` of the save whose key is `key`, newest first.
+std::vector<VersionRecord> recordsIn(const fs::path& folder, const std::string& key)
 {
     std::vector<VersionRecord> records;
     for (const VersionFile& file : versionFilesIn(folder)) {
         VersionRecord record;
         VersionReader reader;
-        if (reader.open(file.path, record) && record.number == file.parts.number && record.savePath == savePath) {
+        if (reader.open(file.path, record) && record.number == file.parts.number &&
+            keyOf(PathFromUtf8(record.savePath)) == key) {
             records.push_back(std::move(record));
         }
     }
@@ -422,7 +424,7 @@ std::vector<VersionRecord> ListVersions(const fs::path& savePath, Status& status
                                  " 폴더에서 읽을 수 없습니다: " + DescribeSystemError(ec ? ec.value() : ENOTDIR));
         return {};
     }
-    return recordsIn(folder, absoluteText(savePath));
+    return recordsIn(folder, keyOf(savePath));
 }
 
 Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::span<const std::uint8_t> content,
@@ -447,7 +449,7 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     sha.add(content);
     const std::array<std::uint8_t, 32> digest = sha.finish();
     const std::string path = absoluteText(savePath);
-    const std::vector<VersionRecord> existing = recordsIn(saveFolder, path);
+    const std::vector<VersionRecord> existing = recordsIn(saveFolder, keyOf(savePath));
     if (!existing.empty() && existing.front().sha256 == digest && existing.front().size == content.size()) {
         return Status::success();
     }

@@ -164,6 +164,27 @@ TEST_F(RestoreVersionTest, AVersionThatCannotBeKeptStopsTheSaveUntilThePlayerSay
     EXPECT_TRUE(takeMessages().empty());
 }
 
+// The layout, then a sparse tail the game never reads: too large to keep.
+TEST_F(RestoreVersionTest, AFileTooLargeToKeepIsSaidSoBeforeWriting)
+{
+    const BuiltSave built = openItems({{5, 3}});
+    fs::resize_file(m_dir.path() / "Save.001", kVersionsTotalBytes + 1);
+    typeInto(QStringLiteral("Text1"), QStringLiteral("77"));
+    answerNext(Answer::Cancel);
+    clickSave();
+    const std::vector<Question> asked = takeQuestions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral(
+        "Save.001 파일을 저장할 수 없습니다: 파일이 268435457바이트라서 이전 버전으로 남길 수 있는 크기(256MB)를 "
+        "넘습니다. 파일은 바꾸지 않았습니다.")))
+        << asked[0].text.toStdString();
+    Bytes head(built.bytes.size());
+    std::ifstream(m_dir.path() / "Save.001", std::ios::binary)
+        .read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head, built.bytes);
+    EXPECT_EQ(title(), LoadedTitle(1, true));
+}
+
 std::vector<VersionRecord> ThreeVersions()
 {
     std::vector<VersionRecord> versions;

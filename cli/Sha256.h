@@ -8,5 +8,6 @@ namespace karben::cli {
 
 using karben::Sha256;
 using karben::Sha256Hex;
+using karben::UsePortableSha256;
 
 } // namespace karben::cli

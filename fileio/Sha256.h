@@ -26,6 +26,9 @@ private:
     std::uint64_t m_length = 0; // bytes added
 };
 
+// For tests: the portable code, also where the processor has SHA instructions.
+void UsePortableSha256(bool portable);
+
 // The digest of `bytes` in lower-case hex.
 [[nodiscard]] std::string Sha256Hex(std::span<const std::uint8_t> bytes);
 

@@ -146,7 +146,6 @@ void Sha256::add(std::span<const std::uint8_t> bytes)
             return;
         }
         compress(m_block.data());
-        m_used = 0;
     }
     const std::size_t blocks = (bytes.size() - at) / m_block.size();
 #ifdef KARBEN_SHA_NI

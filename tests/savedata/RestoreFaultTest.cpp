@@ -64,12 +64,17 @@ std::string Check(const test::Fault& fault, test::OsCall kind)
     const Contents setup = Prepare(dir);
     const std::size_t descriptors = test::OpenDescriptors();
     RestoreStepResult restored;
+    std::vector<std::string> misuse;
     {
         test::FaultyOs os(fault);
         restored = RestoreVersionStep("Save.001", 1);
+        misuse = os.misuse();
     }
     std::string problems;
     const auto problem = [&problems](const std::string& what) { problems += "\n  " + what; };
+    for (const std::string& m : misuse) {
+        problem(m);
+    }
     const Bytes now = dir.readFile("Save.001");
     if (restored.ok && now != setup.kept) {
         problem("done, but the file does not hold the version");
@@ -97,6 +102,13 @@ std::string Check(const test::Fault& fault, test::OsCall kind)
     if (named != versions.size()) {
         problem("a version file is not whole");
     }
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(VersionsFolder())) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    if (kind != test::OsCall::Unlink && files != named) {
+        problem("a temporary file was left in the versions folder");
+    }
     for (const VersionRecord& version : versions) {
         Bytes content;
         if (!ReadVersionContent("Save.001", version, content).ok || (content != setup.kept && content != setup.now)) {
@@ -115,7 +127,9 @@ TEST(RestoreFaultTest, EveryFailingCallLeavesOneContentWhole)
         const test::DataFolder data(dir.path() / "data");
         const Contents setup = Prepare(dir);
         test::FaultyOs os;
-        ASSERT_TRUE(RestoreVersionStep("Save.001", 1).ok);
+        const RestoreStepResult restored = RestoreVersionStep("Save.001", 1);
+        ASSERT_TRUE(restored.ok) << restored.message;
+        EXPECT_EQ(restored.notice, "");
         calls = os.calls();
         ASSERT_EQ(dir.readFile("Save.001"), setup.kept);
     }

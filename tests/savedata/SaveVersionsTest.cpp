@@ -26,9 +26,11 @@
 
 #ifdef __linux__
 #include "support/ChildProcess.h"
+#include "support/FaultyOs.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -217,28 +219,105 @@ TEST_F(SaveVersionsTest, TheNewestThirtyOfASaveStay)
 
 #ifdef __linux__
 
-// Versions of other saves, planted as sparse files of the right names: the
-// total counts their sizes, and the oldest go first.
+// Versions of other saves, planted as sparse files of the right names, in
+// folders of their own and out of order: the total counts their sizes, and
+// the oldest go first.
 TEST_F(SaveVersionsTest, AllVersionsTogetherStayUnderTheTotalOldestFirst)
 {
     bool kept = false;
     ASSERT_TRUE(KeepVersion("Save.001", "Save.001", original, "", kept).ok);
-    const fs::path others = VersionsFolder() / "others";
-    fs::create_directories(others);
-    const auto plant = [&](const char* name) {
-        std::ofstream(others / name).close();
-        fs::resize_file(others / name, 100 << 20);
-        return others / name;
-    };
-    const fs::path oldest = plant("00000001-000000000001000.version");
-    const fs::path older = plant("00000002-000000000002000.version");
-    const fs::path newer = plant("00000003-999999999999999.version");
+    // Eight of 40 MB, kept at 8, 3, 6, 1, 7, 2, 5 and 4 seconds.
+    const std::vector<int> seconds = {8, 3, 6, 1, 7, 2, 5, 4};
+    std::vector<fs::path> planted;
+    for (std::size_t k = 0; k < seconds.size(); ++k) {
+        const fs::path folder = VersionsFolder() / ("other" + std::to_string(k % 3));
+        fs::create_directories(folder);
+        planted.push_back(
+            folder / ("0000000" + std::to_string(k + 1) + "-00000000000" + std::to_string(seconds[k]) + "000.version"));
+        std::ofstream(planted.back()).close();
+        fs::resize_file(planted.back(), 40 << 20);
+    }
     ASSERT_TRUE(KeepVersion("Save.001", "Save.001", test::RandomBytes(30, 2), "", kept).ok);
-    // 300 MB and a little: the oldest goes, whichever save it is of.
-    EXPECT_FALSE(fs::exists(oldest));
-    EXPECT_TRUE(fs::exists(older));
-    EXPECT_TRUE(fs::exists(newer));
+    // 320 MB and a little: the two oldest go, whichever saves they are of.
+    for (std::size_t k = 0; k < seconds.size(); ++k) {
+        EXPECT_EQ(fs::exists(planted[k]), seconds[k] > 2) << seconds[k];
+    }
     EXPECT_EQ(Versions().size(), 2u);
+}
+
+TEST(VersionsFolderTest, FallsBackToTheHomeFolder)
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string kept = data != nullptr ? data : "";
+    ::setenv("XDG_DATA_HOME", "relative/data", 1);
+    EXPECT_EQ(VersionsFolder(), fs::path(std::getenv("HOME")) / ".local" / "share" / "karben" / "versions");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(VersionsFolder(), fs::path(std::getenv("HOME")) / ".local" / "share" / "karben" / "versions");
+    const std::string home = std::getenv("HOME");
+    ::setenv("HOME", "relative/home", 1);
+    EXPECT_EQ(VersionsFolder(), fs::path());
+    ::setenv("HOME", home.c_str(), 1);
+    if (data != nullptr) {
+        ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    }
+}
+
+// Each folder made for the versions reaches the disk with its entry, and the
+// version's name after it.
+TEST_F(SaveVersionsTest, NewFoldersAndTheVersionsNameAreSynced)
+{
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        bool kept = false;
+        ASSERT_TRUE(KeepVersion("Save.001", "Save.001", original, "", kept).ok);
+        calls = os.calls();
+    }
+    // karben, versions and the save's own folder, then the version.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), test::OsCall::SyncFolder), 4);
+}
+
+unsigned long GoneProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return static_cast<unsigned long>(child);
+}
+
+// What a killed keep or restore left is removed by the next one.
+TEST_F(SaveVersionsTest, LeftoversOfAKilledRunAreRemoved)
+{
+    bool kept = false;
+    ASSERT_TRUE(KeepVersion("Save.001", "Save.001", original, "", kept).ok);
+    const fs::path folder = Versions().at(0).file.parent_path();
+    const std::string gone = std::to_string(GoneProcess());
+    const fs::path version = folder / (".version." + gone + "-1.tmp");
+    const fs::path save = ".Save.001." + gone + "-1.tmp";
+    std::ofstream(version).close();
+    std::ofstream(save).close();
+    ASSERT_TRUE(KeepVersion("Save.001", "Save.001", test::RandomBytes(10, 1), "", kept).ok);
+    EXPECT_FALSE(fs::exists(version));
+    ASSERT_TRUE(RestoreVersionStep("Save.001", 1).ok);
+    EXPECT_FALSE(fs::exists(save));
+}
+
+// A restore over a file too large to keep stops before anything changes,
+// and says the version is what failed, so that the player may go on without.
+TEST_F(SaveVersionsTest, ARestoreThatCannotKeepTheFileSaysSo)
+{
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).ok);
+    fs::resize_file("Save.001", kVersionsTotalBytes + 1);
+    RestoreStepResult restored = RestoreVersionStep("Save.001", 1);
+    EXPECT_FALSE(restored.ok);
+    EXPECT_TRUE(restored.versionFailed);
+    EXPECT_EQ(fs::file_size("Save.001"), kVersionsTotalBytes + 1);
+    restored = RestoreVersionStep("Save.001", 1, VersionPolicy::Skip);
+    ASSERT_TRUE(restored.ok) << restored.message;
+    EXPECT_TRUE(restored.notice.empty());
+    EXPECT_EQ(dir.readFile("Save.001"), original);
 }
 
 // A file larger than a version can be is refused from its size, before a

@@ -92,8 +92,8 @@ ReplaceResult ReplaceWholeFile(std::string_view gameName, std::span<const std::u
     if (error == 0) {
         error = os::RenameReplacing(temporary, path);
     }
+    // Closed by now either way.
     if (error != 0) {
-        (void)file.close();
         os::RemoveQuietly(temporary);
         result.status = WithKind(SystemFailure(gameName, kCannotSave, error), StatusKind::CannotWrite);
         return result;

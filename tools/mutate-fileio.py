@@ -70,6 +70,8 @@ EQUIVALENT = [
      "the eight shifts by 8 push every earlier bit out of the 64"),
     ("fileio/Versions.cpp", "drop", r"^status = Status::success\(\);$",
      "every caller passes a fresh status"),
+    ("fileio/WholeFile.cpp", "drop", r"^RemoveLeftoverTemporaries\(path\);$",
+     "its only caller, a restore, makes the save whole first, which removes them too"),
     ("fileio/Sha256.cpp", "negate", r"^__get_cpuid\(1,",
      "which code computes the digest: both give the same one (Sha256.BothWaysGiveTheSameDigest)"),
     ("fileio/Sha256.cpp", "negate", r"^kHasShaInstructions && !g_portableOnly$",

@@ -23,6 +23,10 @@ std::string CorePlainFile(std::size_t sizeIndex)
 
 void PrepareBenchFolder(const fs::path& folder)
 {
+#ifndef _WIN32
+    // The versions the measured saves keep stay here, never in the user's data folder.
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+#endif
     // Counting instructions under valgrind, the files a run before made are
     // used as they are: making them again would take minutes there.
     if (std::getenv("KARBEN_BENCH_KEEP_DATA") != nullptr && fs::exists(folder / CorePlainFile(kCoreSizes.size() - 1))) {

@@ -187,7 +187,7 @@ int RunApply(const Arguments& arguments, Io io)
     }
     const WriteMode mode = arguments.has("--in-place") ? WriteMode::InPlace : WriteMode::DryRun;
     Report report;
-    report.add(WriteEdited(save, model, std::move(checked), mode, io.beforeWrite));
+    report.add(WriteEdited(save, model, std::move(checked), mode, io));
     return Finish(report, arguments, io);
 }
 

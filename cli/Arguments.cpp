@@ -4,9 +4,10 @@ namespace karben::cli {
 
 namespace {
 
-const std::set<std::string> kWithValue = {"--game", "--patch", "--to", "-o"};
-const std::set<std::string> kFlags = {"--raw",  "--dry-run", "--in-place", "--all-or-nothing", "--json-report",
-                                      "--help", "-h",        "--compact",  "--raw-output"};
+const std::set<std::string> kWithValue = {"--game", "--patch", "--to", "-o", "--show"};
+const std::set<std::string> kFlags = {"--raw",         "--dry-run",    "--in-place", "--all-or-nothing",
+                                      "--json-report", "--help",       "-h",         "--compact",
+                                      "--raw-output",  "--no-version", "--json"};
 
 std::string join(const std::vector<std::string>& names)
 {

@@ -4,6 +4,7 @@
 #include "fileio/Journal.h"
 
 #include <map>
+#include <set>
 
 namespace karben::cli {
 
@@ -27,6 +28,24 @@ int FailOne(const std::string& file, const Status& status, const Arguments& argu
     return Finish(report, arguments, io);
 }
 
+namespace {
+
+// --no-version belongs to the commands that write over a save; the command
+// itself never sees it.
+int RunWithoutVersions(Arguments line, Io io, int (*command)(const Arguments&, Io))
+{
+    static const std::set<std::string> writing = {"set", "patch", "apply", "restore"};
+    if (writing.count(line.command) == 0) {
+        return UsageError(
+            io, line.command + "에는 쓸 수 없는 옵션입니다 / not an option of " + line.command + ": --no-version");
+    }
+    line.flags.erase("--no-version");
+    io.versions = VersionPolicy::Skip;
+    return command(line, io);
+}
+
+} // namespace
+
 int RunCommandLine(const std::vector<std::string>& arguments, Io io, const std::string& version)
 {
     const ParsedArguments parsed = SplitArguments(arguments);
@@ -44,8 +63,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, Io io, const std::
     }
     using Command = int (*)(const Arguments&, Io);
     static const std::map<std::string, Command> commands = {
-        {"dump", RunDump},   {"get", RunGet},   {"set", RunSet},     {"patch", RunPatch},
-        {"apply", RunApply}, {"diff", RunDiff}, {"check", RunCheck}, {"schema", RunSchema},
+        {"dump", RunDump},         {"get", RunGet},         {"set", RunSet},     {"patch", RunPatch},
+        {"apply", RunApply},       {"diff", RunDiff},       {"check", RunCheck}, {"schema", RunSchema},
+        {"versions", RunVersions}, {"restore", RunRestore},
     };
     if (line.command.empty()) {
         return UsageError(io, "명령이 없습니다 / no command given");
@@ -60,7 +80,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Io io, const std::
         io.err << notice << '\n';
     }
     NoticesTo(&io.err);
-    const int code = found->second(line, io);
+    const int code = line.has("--no-version") ? RunWithoutVersions(line, io, found->second) : found->second(line, io);
     NoticesTo(nullptr);
     return code;
 }

@@ -5,6 +5,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Report.h"
+#include "savedata/SaveVersions.h"
 
 #include <functional>
 #include <istream>
@@ -22,6 +23,8 @@ struct Io {
     std::function<void()> beforeWrite = {};
     // Standard input, for the operand "-"; none in tests that give none.
     std::istream* in = nullptr;
+    // --no-version: the writing commands replace a file without keeping it first.
+    VersionPolicy versions = VersionPolicy::Keep;
 };
 
 // Runs one command line (without the program's name) and returns its exit code.
@@ -35,6 +38,8 @@ struct Io {
 [[nodiscard]] int RunDiff(const Arguments& arguments, Io io);
 [[nodiscard]] int RunCheck(const Arguments& arguments, Io io);
 [[nodiscard]] int RunSchema(const Arguments& arguments, Io io);
+[[nodiscard]] int RunVersions(const Arguments& arguments, Io io);
+[[nodiscard]] int RunRestore(const Arguments& arguments, Io io);
 
 // Shared by the commands.
 [[nodiscard]] int UsageError(Io io, const std::string& text);

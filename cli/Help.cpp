@@ -25,8 +25,11 @@ values change; the shape of a file (its item and character counts) never does.
   diff A B [--raw] [--compact]                     차이 / differences (JSON Patch)
   check SAVE...                                    읽기와 되쓰기 검사 / reads and writes back the same
   schema [SAVE]                                    dump의 JSON Schema / JSON Schema of the dump
+  versions SAVE [--json | --show N]                이전 버전 / the versions kept of a save
+  restore SAVE N (--dry-run | --in-place)          이전 버전 되돌리기 / put version N back
 
   --json-report   파일마다 결과 하나를 JSON으로 / one JSON result per file
+  --no-version    덮어쓰기 전의 내용을 이전 버전으로 남기지 않음 / keep no version (set, patch, apply, restore)
   -h, --help      도움말 / help (karben_save COMMAND --help)
   -v, --version   버전 / the version
 
@@ -35,7 +38,7 @@ POINTER: /money, /items/I/id, /items/I/amount, /characters/C/values/0 ... /9
 --patch, apply); -o - writes the edited save to standard output.
 종료 코드 / exit codes: 0 완료 done, 1 차이 있음 differences, 2 사용법 usage,
 3 입력 거부 refused input, 4 세이브가 아니거나 읽을 수 없음 not a save or cannot read,
-5 쓰기 실패 write failed, 6 읽은 뒤 바뀐 파일 changed on disk (3, 4, 6: 아무것도 쓰지 않음 nothing written)
+5 쓰기 실패나 이전 버전을 남기지 못함 write failed or no version kept, 6 읽은 뒤 바뀐 파일 changed on disk (3, 4, 6: 아무것도 쓰지 않음 nothing written)
 )";
 
 const std::map<std::string, std::string>& commandHelp()
@@ -59,7 +62,8 @@ as they are with -r, --raw-output.
         {"set", R"(사용법 / usage: karben_save set SAVE POINTER=VALUE... (--dry-run | --in-place | -o NEW)
 값은 10진 정수만 받습니다(1,000이나 1e3은 거부) / values are plain decimal integers.
 --dry-run   바뀔 값만 보여 줍니다 / shows what would change, writes nothing
---in-place  그 파일에 씁니다 / writes the file itself
+--in-place  그 파일에 씁니다. 쓰기 전의 내용은 이전 버전으로 남습니다(--no-version: 남기지 않음) /
+            writes the file itself, keeping its content as a version first (--no-version: not)
 -o NEW      새 파일에 씁니다. 있는 파일은 덮어쓰지 않습니다 / writes a new file, never over an existing one
 -o -        바꾼 세이브를 표준 출력에 씁니다 / writes the edited save to standard output
 같은 값을 두 번 주면 거부합니다 / a field given twice is refused.
@@ -90,6 +94,20 @@ file refuses it. Exits 0 when equal, 1 when not; saves of other shapes are said 
 파일마다 읽히는지, 바꾸지 않고 되쓰면 같은 바이트인지 봅니다(아무것도 쓰지 않음).
 Per file: whether it reads, and whether writing it back unchanged gives the same
 bytes (nothing is written).
+)"},
+        {"versions", R"(사용법 / usage: karben_save versions SAVE [--json | --show N [--game DIR] [--raw]]
+세이브를 덮어쓰기 전마다 그 내용이 이전 버전으로 남습니다(세이브마다 최근 30개, 모두 합해 256MB).
+번호, 남긴 시각, 크기, SHA-256, 미리 보기를 새것부터 씁니다. --show N은 버전 N을 dump로 씁니다.
+Before a save is written over, its content is kept as a version (the newest 30
+per save, 256 MB in all). Lists number, time, size, SHA-256 and preview, newest
+first; --show N prints version N as a dump.
+리눅스 / Linux: $XDG_DATA_HOME/karben/versions (~/.local/share/karben/versions)
+윈도우 / Windows: %LOCALAPPDATA%\karben\versions
+)"},
+        {"restore", R"(사용법 / usage: karben_save restore SAVE N (--dry-run | --in-place) [--no-version]
+버전 N을 파일 전체로 되돌립니다. 지금 내용은 먼저 이전 버전으로 남습니다. 없는 N은 거부(3).
+Puts version N back as the whole file; the content it replaces is kept as a
+version first. An unknown N is refused (exit 3).
 )"},
         {"schema", R"(사용법 / usage: karben_save schema [SAVE]
 dump의 JSON Schema. SAVE를 주면 배열의 길이가 그 파일의 수로 정해집니다.

@@ -202,7 +202,7 @@ int RunPatch(const Arguments& arguments, Io io)
     if (!arguments.has("--all-or-nothing")) {
         for (const std::string& file : arguments.operands) {
             Checked checked = checkOne(file, patch.operations, raw, io);
-            report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io.beforeWrite));
+            report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io));
         }
         return Finish(report, arguments, io);
     }
@@ -224,7 +224,7 @@ int RunPatch(const Arguments& arguments, Io io)
             report.add(std::move(checked.result));
             continue;
         }
-        report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io.beforeWrite));
+        report.add(WriteEdited(checked.save, checked.edited, std::move(checked.result), mode, io));
     }
     return Finish(report, arguments, io);
 }

@@ -115,7 +115,7 @@ int RunSet(const Arguments& arguments, Io io)
         : arguments.has("--in-place")                 ? WriteMode::InPlace
                                                       : WriteMode::NewFile;
     Report report;
-    report.add(WriteEdited(save, edited, std::move(checked), mode, io.beforeWrite, arguments.value("-o").value_or("")));
+    report.add(WriteEdited(save, edited, std::move(checked), mode, io, arguments.value("-o").value_or("")));
     return Finish(report, arguments, io);
 }
 

@@ -1,32 +1,13 @@
 #pragma once
 
-// SHA-256 (FIPS 180-4), for telling whether a save is still the file a dump
-// was made from.
+// The core's SHA-256 under the command line's names.
 
-#include <array>
-#include <cstdint>
-#include <span>
-#include <string>
+#include "fileio/Sha256.h"
 
 namespace karben::cli {
 
-class Sha256 {
-public:
-    Sha256();
-    void add(std::span<const std::uint8_t> bytes);
-    // The digest of everything added; the object is spent afterwards.
-    [[nodiscard]] std::array<std::uint8_t, 32> finish();
-
-private:
-    void compress(const std::uint8_t* block);
-
-    std::array<std::uint32_t, 8> m_state{};
-    std::array<std::uint8_t, 64> m_block{};
-    std::size_t m_used = 0;
-    std::uint64_t m_length = 0; // bytes added
-};
-
-// The digest of `bytes` in lower-case hex.
-[[nodiscard]] std::string Sha256Hex(std::span<const std::uint8_t> bytes);
+using karben::Sha256;
+using karben::Sha256Hex;
+using karben::UsePortableSha256;
 
 } // namespace karben::cli

@@ -118,16 +118,21 @@ FileResult ChangesOf(const LoadedSave& save, const SaveGame& edited)
     return result;
 }
 
-FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode,
-                       const std::function<void()>& beforeWrite, const std::string& newFile)
+std::string WithoutVersionHint(const std::string& message)
+{
+    return message + " --no-version을 주면 이전 버전을 남기지 않고 씁니다 / --no-version writes without keeping one";
+}
+
+FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode, const Io& io,
+                       const std::string& newFile)
 {
     // Nothing differs (an empty patch, values as they are): nothing to write,
     // and nothing said to be written.
     if (checked.code != kDone || mode == WriteMode::DryRun || (mode == WriteMode::InPlace && checked.changes.empty())) {
         return checked;
     }
-    if (beforeWrite) {
-        beforeWrite();
+    if (io.beforeWrite) {
+        io.beforeWrite();
     }
     std::string target = save.path;
     std::string shown = save.name;
@@ -139,14 +144,20 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
         }
     }
     // Compared with the model as read: a file changed since is not written over.
-    const WriteStepResult written = WriteSaveStep(target, edited, save.game, IfChangedOnDisk::Refuse,
-                                                  mode == WriteMode::InPlace ? save.file : std::optional<os::FileId>{});
+    // The copy just made replaces nothing the player had.
+    const VersionPolicy versions = mode == WriteMode::NewFile ? VersionPolicy::Skip : io.versions;
+    const WriteStepResult written =
+        WriteSaveStep(target, edited, save.game, IfChangedOnDisk::Refuse,
+                      mode == WriteMode::InPlace ? save.file : std::optional<os::FileId>{}, versions);
     if (!written) {
         if (mode == WriteMode::NewFile) {
             os::RemoveQuietly(PathFromUtf8(target));
         }
         FileResult failed = Failed(shown, written);
         failed.code = written.kind == StatusKind::ChangedOnDisk ? kChangedOnDisk : kWriteFailed;
+        if (written.versionFailed) {
+            failed.message = WithoutVersionHint(failed.message);
+        }
         return failed;
     }
     checked.written = true;

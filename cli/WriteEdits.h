@@ -4,6 +4,7 @@
 // step: the changed-on-disk check, the rollback of a failed write and the
 // read-back all hold as for the window.
 
+#include "cli/Commands.h"
 #include "cli/LoadedSave.h"
 #include "cli/Report.h"
 #include "savedata/SaveEdit.h"
@@ -34,8 +35,12 @@ enum class WriteMode {
 
 // Writes `edited` as `mode` says, then reads the file back and checks that
 // every change is there. `newFile` is the target of WriteMode::NewFile;
-// `beforeWrite`, when set, runs just before the write.
+// `io.beforeWrite`, when set, runs just before the write; the file written
+// over is kept as a version first as `io.versions` says.
 [[nodiscard]] FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode,
-                                     const std::function<void()>& beforeWrite, const std::string& newFile = {});
+                                     const Io& io, const std::string& newFile = {});
+
+// The message of a version that could not be kept, with the way round it.
+[[nodiscard]] std::string WithoutVersionHint(const std::string& message);
 
 } // namespace karben::cli

@@ -88,6 +88,9 @@ private:
     void onSaveDropped(const QList<QUrl>& urls);
     void onCommand1Click();
     void onCommand2Click();
+    // RestoreVersion.cpp: "이전 버전으로 되돌리기…".
+    void onMnuRestoreVersionClick();
+    [[nodiscard]] bool hasVersions() const;
 
     // WindowLayout.cpp
     void createLayout();

@@ -189,6 +189,7 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     m_money->reveal();
     m_items->revealRows();
     m_commands->showButtons();
+    m_commands->refreshRestoreEntry();
     // The money box takes the focus, and Tab goes on from it in the window's
     // order; the description says what can be done now.
     m_money->takeFocus();
@@ -262,14 +263,26 @@ bool KarbenEditor::WriteSaveFile()
 
     // The model stays as loaded until the file holds the new one: it is what
     // the file is compared with before anything is written over.
-    WriteStepResult written = WriteSaveStep(file, collected, m_saveGame, IfChangedOnDisk::Refuse, m_loadedFile);
+    IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse;
+    VersionPolicy versions = VersionPolicy::Keep;
+    WriteStepResult written = WriteSaveStep(file, collected, m_saveGame, ifChanged, m_loadedFile, versions);
     if (written.changedOnDisk) {
         // No: nothing is written and the boxes keep the edits, so the player
         // can "다시 읽기" or save anyway.
         if (!askOverwriteChanged(this, file) || !stillTheSame()) {
             return false;
         }
-        written = WriteSaveStep(file, collected, m_saveGame, IfChangedOnDisk::Overwrite, m_loadedFile);
+        ifChanged = IfChangedOnDisk::Overwrite;
+        written = WriteSaveStep(file, collected, m_saveGame, ifChanged, m_loadedFile, versions);
+    }
+    // The file's content could not be kept first: nothing is written yet,
+    // and the boxes keep the edits unless the player saves without it.
+    if (written.versionFailed) {
+        if (!askWriteWithoutVersion(this, fromCore(written.message)) || !stillTheSame()) {
+            return false;
+        }
+        versions = VersionPolicy::Skip;
+        written = WriteSaveStep(file, collected, m_saveGame, ifChanged, m_loadedFile, versions);
     }
     if (!written) {
         showMessage(this, fromCore(written.message));
@@ -288,6 +301,7 @@ bool KarbenEditor::WriteSaveFile()
     ++m_modelChanges;
     // The boxes keep what was typed, and that is now what is saved.
     rememberShownTexts();
+    m_commands->refreshRestoreEntry();
     return true;
 }
 

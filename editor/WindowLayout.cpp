@@ -54,6 +54,8 @@ void KarbenEditor::createLayout()
     connect(m_commands, &WindowCommands::gameFolderChosen, this, &KarbenEditor::onMnuGameFolderClick);
     connect(m_commands, &WindowCommands::rereadClicked, this, &KarbenEditor::onCommand1Click);
     connect(m_commands, &WindowCommands::saveClicked, this, &KarbenEditor::onCommand2Click);
+    connect(m_commands, &WindowCommands::restoreVersionChosen, this, &KarbenEditor::onMnuRestoreVersionClick);
+    m_commands->setRestorable([this] { return hasVersions(); });
 
     // Fixed border: the client area plus the menu bar, nothing to resize.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -409,7 +409,13 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
     }
     // The comparison has decided to write: nothing of the file is written
     // yet, and the journal, made during the comparison, is not yet marked
-    // ready to apply.
+    // ready to apply. The file as it is now is kept as a version first.
+    if (request.keepVersion && !changes.ranges.empty()) {
+        if (result.status = request.keepVersion(file, path); !result.status) {
+            result.versionFailed = true;
+            return result;
+        }
+    }
     result.status =
         writeWithRollback(file, gameName, path, id, info, request, changes, journal, chunk.span(), result.notice);
     result.file = id;

@@ -4,16 +4,31 @@
 // new file when that one is gone.
 
 #include "fileio/Comparison.h"
+#include "fileio/OsFile.h"
 #include "fileio/Status.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace karben {
 
+// Keeps the whole content of the open `file` at `path` before it is written
+// over (see Versions.h); a failure stops the write there.
+using VersionHook = std::function<Status(os::File& file, const std::filesystem::path& path)>;
+
 struct WriteRequest {
+    WriteRequest() = default;
+    WriteRequest(std::uint64_t size, ByteMaker bytes, LoadedBytes loaded, bool overwriteOtherBytes = false,
+                 std::optional<os::FileId> loadedFile = std::nullopt)
+        : size(size), bytes(std::move(bytes)), loaded(std::move(loaded)), overwriteOtherBytes(overwriteOtherBytes),
+          loadedFile(std::move(loadedFile))
+    {}
+
     std::uint64_t size = 0; // bytes to write from the file's first byte
     ByteMaker bytes;        // what to write
     // What the load read: compared with the file before anything is written,
@@ -24,6 +39,9 @@ struct WriteRequest {
     // The file the load read: a name that leads to another file now is a
     // file changed on disk, whatever its bytes.
     std::optional<os::FileId> loadedFile = std::nullopt;
+    // When set, called once with the open file when it is to be written over,
+    // before the journal is committed and the file's first byte changes.
+    VersionHook keepVersion;
 };
 
 // How the write was done.
@@ -46,6 +64,8 @@ struct WriteResult {
     std::string notice;
     // The file written, on success.
     os::FileId file;
+    // Stopped because keepVersion failed; nothing was written.
+    bool versionFailed = false;
 };
 
 // Writes the bytes that differ from the file's, in place, without truncating

@@ -29,23 +29,6 @@ std::string temporaryPrefix(const fs::path& path)
     return prefix;
 }
 
-// ".Save.001.1234-1.tmp" beside the save: hidden on POSIX, and a leftover
-// from a killed run never blocks the next save.
-int createTemporary(const fs::path& path, os::File& file, fs::path& temporary)
-{
-    static std::atomic<unsigned> counter{0};
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        // Appended piece by piece: GCC 12 warns falsely on a chain of + here.
-        std::string name = temporaryPrefix(path);
-        name.append(std::to_string(os::ProcessId()));
-        name.append("-").append(std::to_string(++counter)).append(kTemporaryEnd);
-        temporary = path.parent_path() / PathFromUtf8(name);
-        error = file.createNew(temporary);
-    }
-    return error;
-}
-
 // The process id in a temporary name made by createTemporary, or 0.
 unsigned long processOfTemporary(const std::string& name, const std::string& prefix)
 {
@@ -121,13 +104,28 @@ Status writeUnderFinalName(std::string_view gameName, const fs::path& path, std:
 
 } // namespace
 
+int CreateTemporaryBeside(const fs::path& path, os::File& file, fs::path& temporary)
+{
+    static std::atomic<unsigned> counter{0};
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        // Appended piece by piece: GCC 12 warns falsely on a chain of + here.
+        std::string name = temporaryPrefix(path);
+        name.append(std::to_string(os::ProcessId()));
+        name.append("-").append(std::to_string(++counter)).append(kTemporaryEnd);
+        temporary = path.parent_path() / PathFromUtf8(name);
+        error = file.createNew(temporary);
+    }
+    return error;
+}
+
 Status WriteNewFile(std::string_view gameName, const fs::path& path, std::uint64_t size, const ByteMaker& bytes,
                     std::string& notice)
 {
     notice.clear();
     os::File file;
     fs::path temporary;
-    if (const int error = createTemporary(path, file, temporary); error != 0) {
+    if (const int error = CreateTemporaryBeside(path, file, temporary); error != 0) {
         return cannotCreateIn(gameName, path, error);
     }
     Status status = writeWhole(file, gameName, size, bytes);

@@ -602,6 +602,23 @@ int RenameNoReplace(const fs::path& from, const fs::path& to)
 #endif
 }
 
+int RenameReplacing(const fs::path& from, const fs::path& to)
+{
+#ifdef _WIN32
+    if (sys::moveFileEx(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return 0;
+    }
+    return errnoOfWin32(GetLastError());
+#else
+    const int error = sys::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0 ? 0 : lastError();
+    if (error != ENOSYS) {
+        return error;
+    }
+    // A C library without renameat2: the plain call, outside the seam.
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : lastError();
+#endif
+}
+
 int SyncFolder(const fs::path& folder)
 {
 #ifdef _WIN32

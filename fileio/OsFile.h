@@ -97,6 +97,9 @@ private:
 // Never replaces: EEXIST when `to` exists, as on Windows. ENOTSUP when the
 // file system can do it neither with a flag nor with a hard link (exFAT, FAT).
 [[nodiscard]] int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+// Replaces `to` if it exists, in one step: the name holds the old file or
+// the new one.
+[[nodiscard]] int RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 // Makes a rename in the folder last through a power cut (nothing to do on Windows).
 [[nodiscard]] int SyncFolder(const std::filesystem::path& folder);
 void RemoveQuietly(const std::filesystem::path& path);

@@ -96,7 +96,7 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
 namespace {
 
 WriteStepResult writeStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
-                          IfChangedOnDisk ifChanged, std::optional<os::FileId> loadedFile)
+                          IfChangedOnDisk ifChanged, std::optional<os::FileId> loadedFile, VersionPolicy versions)
 {
     const std::string name = QuotedFileName(currentFile);
     if (!IsConsistent(toWrite) || !IsConsistent(loaded) || !SameShape(toWrite, loaded)) {
@@ -104,8 +104,11 @@ WriteStepResult writeStep(std::string_view currentFile, const SaveGame& toWrite,
     }
     LayoutStream newBytes(toWrite);
     LayoutStream loadedBytes(loaded);
-    const WriteRequest request{newBytes.size(), newBytes.maker(), AsLoaded(loadedBytes, loaded),
-                               ifChanged == IfChangedOnDisk::Overwrite, loadedFile};
+    WriteRequest request{newBytes.size(), newBytes.maker(), AsLoaded(loadedBytes, loaded),
+                         ifChanged == IfChangedOnDisk::Overwrite, loadedFile};
+    if (versions == VersionPolicy::Keep) {
+        request.keepVersion = VersionKeeper(currentFile);
+    }
     const WriteResult written = RewriteOrCreateFile(currentFile, request);
     if (written.status) {
         WriteStepResult done;
@@ -134,7 +137,9 @@ WriteStepResult writeStep(std::string_view currentFile, const SaveGame& toWrite,
     if (written.found == OnDisk::OtherBytes && !request.overwriteOtherBytes) {
         return refused(name + " 파일을 불러온 뒤에 다른 프로그램이 바꿨습니다. 덮어쓰지 않았습니다.", changed, true);
     }
-    return writeFailed(written.status);
+    WriteStepResult failed = writeFailed(written.status);
+    failed.versionFailed = written.versionFailed;
+    return failed;
 }
 
 // Windows refused the save under Program Files: it goes where the game's own
@@ -143,7 +148,7 @@ WriteStepResult writeStep(std::string_view currentFile, const SaveGame& toWrite,
 // made meanwhile; the save then goes over the copy as over any file, and the
 // player is told where.
 WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::string& copy, const SaveGame& toWrite,
-                                      const SaveGame& loaded, IfChangedOnDisk ifChanged,
+                                      const SaveGame& loaded, IfChangedOnDisk ifChanged, VersionPolicy versions,
                                       const WriteStepResult& refusedHere)
 {
     const auto failed = [&](const Status& status) {
@@ -169,7 +174,7 @@ WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::s
         return failed(made.status);
     }
     // The copy is new, made from the file as it is: its bytes are what is compared.
-    WriteStepResult written = writeStep(copy, toWrite, loaded, ifChanged, std::nullopt);
+    WriteStepResult written = writeStep(copy, toWrite, loaded, ifChanged, std::nullopt, versions);
     if (!written) {
         if (!written.changedOnDisk) {
             written.message = refusedHere.message + "\n" + written.message;
@@ -186,21 +191,21 @@ WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::s
 } // namespace
 
 WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite, const SaveGame& loaded,
-                              IfChangedOnDisk ifChanged, std::optional<os::FileId> loadedFile)
+                              IfChangedOnDisk ifChanged, std::optional<os::FileId> loadedFile, VersionPolicy versions)
 {
     // A VirtualStore copy the game made since the load is the file it reads,
     // so that is the one compared and written.
     const std::string target = GameFileInUse(currentFile);
     // A copy made since the load is another file than the one loaded: asked
     // about as a change on disk.
-    WriteStepResult written = writeStep(target, toWrite, loaded, ifChanged, loadedFile);
+    WriteStepResult written = writeStep(target, toWrite, loaded, ifChanged, loadedFile, versions);
     if (target != currentFile) {
         written.writtenTo = target;
         return written;
     }
     if (!written && written.kind == StatusKind::CannotWrite && WindowsDeniesWriting(currentFile)) {
         if (const std::optional<std::string> copy = VirtualStoreCopyOf(currentFile)) {
-            return writeVirtualStoreCopy(currentFile, *copy, toWrite, loaded, ifChanged, written);
+            return writeVirtualStoreCopy(currentFile, *copy, toWrite, loaded, ifChanged, versions, written);
         }
     }
     return written;

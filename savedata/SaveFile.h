@@ -2,6 +2,7 @@
 
 #include "fileio/OsFile.h"
 #include "savedata/SaveGame.h"
+#include "savedata/SaveVersions.h"
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,9 @@ struct WriteStepResult : Status {
     std::string writtenTo;
     // The file written, on success.
     std::optional<os::FileId> file;
+    // The file's content could not be kept as a version, and nothing was
+    // written; VersionPolicy::Skip writes without one.
+    bool versionFailed = false;
 };
 
 // The write step: writes the whole layout of `toWrite` from the file's first
@@ -53,10 +57,12 @@ struct WriteStepResult : Status {
 // name that leads to another file now counts as other bytes, even when its
 // bytes are the loaded ones. On Windows the game's VirtualStore copy, when
 // there is one, is the file compared and written; a file Windows will not
-// let this user write is saved as that copy.
+// let this user write is saved as that copy. Before the file's bytes are
+// replaced, its whole content is kept as a version, as `versions` says.
 [[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWrite,
                                             const SaveGame& loaded, IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse,
-                                            std::optional<os::FileId> loadedFile = std::nullopt);
+                                            std::optional<os::FileId> loadedFile = std::nullopt,
+                                            VersionPolicy versions = VersionPolicy::Keep);
 
 // A model written back as it was loaded.
 [[nodiscard]] WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& saveGame);

@@ -37,4 +37,21 @@ bool askOverwriteChanged(QWidget* parent, const std::string& file)
     return ask(parent, overwrite) == Answer::Yes;
 }
 
+bool askWriteWithoutVersion(QWidget* parent, const QString& failure)
+{
+    const Question question{failure + QStringLiteral("\n\n이전 버전을 남기지 않고 쓸까요?"),
+                            {Answer::SaveWithoutVersion, Answer::Cancel},
+                            Answer::Cancel};
+    return ask(parent, question) == Answer::SaveWithoutVersion;
+}
+
+bool askRestoreVersion(QWidget* parent, const std::string& file, const QString& when)
+{
+    const Question question{QStringLiteral("%1 %2의 내용으로 되돌릴까요? 지금 내용은 이전 버전으로 남습니다.")
+                                .arg(withParticle(shownFileName(file), Particle::ObjectEulReul), when),
+                            {Answer::Restore, Answer::Cancel},
+                            Answer::Cancel};
+    return ask(parent, question) == Answer::Restore;
+}
+
 } // namespace karben

@@ -21,5 +21,11 @@ class BoxReading;
 // True when `file`, changed by another program since the load, may be
 // written over.
 [[nodiscard]] bool askOverwriteChanged(QWidget* parent, const std::string& file);
+// "버전 없이 저장" / "취소" after `failure`, why the file's content could not be
+// kept as a version: true when it may be written over without one.
+[[nodiscard]] bool askWriteWithoutVersion(QWidget* parent, const QString& failure);
+// "되돌리기" / "취소": true when `file` may be given the content it had at
+// `when` ("2027-01-04 12:59").
+[[nodiscard]] bool askRestoreVersion(QWidget* parent, const std::string& file, const QString& when);
 
 } // namespace karben

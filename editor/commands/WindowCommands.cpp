@@ -55,10 +55,27 @@ WindowCommands::WindowCommands(QMainWindow* window) : QObject(window)
     QAction* folder = m_mnuOpen->addAction(QStringLiteral("게임 폴더 바꾸기…"));
     folder->setObjectName(QStringLiteral("mnuGameFolder"));
     connect(folder, &QAction::triggered, this, &WindowCommands::gameFolderChosen);
+    // The open save's versions, kept before each write over it.
+    m_mnuRestoreVersion = m_mnuOpen->addAction(QStringLiteral("이전 버전으로 되돌리기…"));
+    m_mnuRestoreVersion->setObjectName(QStringLiteral("mnuRestoreVersion"));
+    m_mnuRestoreVersion->setEnabled(false);
+    connect(m_mnuRestoreVersion, &QAction::triggered, this, &WindowCommands::restoreVersionChosen);
+    connect(m_mnuOpen, &QMenu::aboutToShow, this, &WindowCommands::refreshRestoreEntry);
     // F10 opens the menu, as Alt does.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), window);
     connect(menuKey, &QShortcut::activated, this,
             [this, window] { window->menuBar()->setActiveAction(m_mnuOpen->menuAction()); });
+}
+
+void WindowCommands::setRestorable(std::function<bool()> restorable)
+{
+    m_restorable = std::move(restorable);
+    refreshRestoreEntry();
+}
+
+void WindowCommands::refreshRestoreEntry()
+{
+    m_mnuRestoreVersion->setEnabled(m_restorable && m_restorable());
 }
 
 void WindowCommands::addButtons(QWidget* client)

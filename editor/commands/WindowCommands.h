@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -35,12 +36,18 @@ public:
     // The two buttons, for the window's Tab order.
     [[nodiscard]] std::vector<QWidget*> tabStops() const;
 
+    // "이전 버전으로 되돌리기…" is enabled while `restorable` says so: asked
+    // each time the menu opens and whenever refreshRestoreEntry() runs.
+    void setRestorable(std::function<bool()> restorable);
+    void refreshRestoreEntry();
+
 signals:
     void slotChosen(int index); // mnuOpenFile(index): Save.00(index + 1)
     void openOtherChosen();
     void gameFolderChosen();
     void rereadClicked();
     void saveClicked();
+    void restoreVersionChosen();
 
 protected:
     // The buttons' tool tips, shown without being their accessible
@@ -60,6 +67,8 @@ private:
     QPushButton* m_command1 = nullptr;
     QPushButton* m_command2 = nullptr;
     bool m_previewPending = false;
+    QAction* m_mnuRestoreVersion = nullptr;
+    std::function<bool()> m_restorable;
 };
 
 } // namespace karben

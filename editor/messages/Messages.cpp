@@ -66,6 +66,10 @@ QMessageBox::StandardButton standardButton(Answer answer)
         return QMessageBox::Retry;
     case Answer::Cancel:
         return QMessageBox::Cancel;
+    case Answer::SaveWithoutVersion:
+        return QMessageBox::Ignore;
+    case Answer::Restore:
+        return QMessageBox::Apply;
     }
     return QMessageBox::NoButton;
 }
@@ -116,6 +120,10 @@ QString answerText(Answer answer)
         return QStringLiteral("다시 읽기");
     case Answer::Cancel:
         return QStringLiteral("취소");
+    case Answer::SaveWithoutVersion:
+        return QStringLiteral("버전 없이 저장");
+    case Answer::Restore:
+        return QStringLiteral("되돌리기");
     }
     return {};
 }

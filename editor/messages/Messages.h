@@ -24,7 +24,7 @@ using MessageSink = std::function<void(QWidget* parent, const QString& text, con
 MessageSink setMessageSink(MessageSink sink);
 
 // The answers a question can offer, each with its Korean button text.
-enum class Answer { Yes, No, Save, Discard, Reread, Cancel };
+enum class Answer { Yes, No, Save, Discard, Reread, Cancel, SaveWithoutVersion, Restore };
 
 struct Question {
     QString text;
@@ -52,7 +52,7 @@ using TextQuestionSink = std::function<std::optional<QString>(QWidget* parent, c
 // Replaces the modal text question (tests); an empty sink restores it. Returns the old one.
 TextQuestionSink setTextQuestionSink(TextQuestionSink sink);
 
-// "예", "아니요", "저장", "저장 안 함", "다시 읽기", "취소".
+// "예", "아니요", "저장", "저장 안 함", "다시 읽기", "취소", "버전 없이 저장", "되돌리기".
 [[nodiscard]] QString answerText(Answer answer);
 
 // True while a message box or a question is open (also a test's sink).

@@ -335,8 +335,12 @@ TEST_F(LayoutTest, MenuHoldsSixSlotsWithControlDigitShortcuts)
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->text(), QStringLiteral("파일 열기"));
     const QList<QAction*> entries = menus[0]->menu()->actions();
-    // The six slots, a separator, then any save and the game folder.
-    ASSERT_EQ(entries.size(), 9);
+    // The six slots, a separator, then any save, the game folder and the
+    // way back, which waits for a save with versions.
+    ASSERT_EQ(entries.size(), 10);
+    EXPECT_EQ(entries[9]->objectName(), QStringLiteral("mnuRestoreVersion"));
+    EXPECT_EQ(entries[9]->text(), QStringLiteral("이전 버전으로 되돌리기…"));
+    EXPECT_FALSE(entries[9]->isEnabled());
     EXPECT_TRUE(entries[6]->isSeparator());
     EXPECT_EQ(entries[7]->objectName(), QStringLiteral("mnuOpenOther"));
     EXPECT_EQ(entries[7]->text(), QStringLiteral("다른 세이브 파일 열기…"));

@@ -10,6 +10,7 @@
 #include "fileio/OsFile.h"
 #include "savedata/SaveFile.h"
 #include "support/ChildProcess.h"
+#include "support/DataFolder.h"
 #include "support/FaultyOs.h"
 #include "support/SaveBytes.h"
 #include "support/StateFolder.h"
@@ -327,6 +328,7 @@ std::string RunWithFault(const Scenario& scenario, const Row& row, OsCall kind, 
 {
     test::TempGameDir dir;
     const test::StateFolder state(dir.path() / "state");
+    const test::DataFolder data(dir.path() / "state" / "data");
     Prepared p = scenario.prepare();
     const std::set<std::string> entriesBefore = Entries();
     const long long blocksBefore = BlocksOf("Save.001");
@@ -459,6 +461,7 @@ TEST_P(FaultTableTest, EveryFailingCallLeavesTheOldBytesOrTheNew)
     {
         test::TempGameDir dir;
         const test::StateFolder state(dir.path() / "state");
+        const test::DataFolder data(dir.path() / "state" / "data");
         Prepared p = GetParam().prepare();
         created = !p.before;
         FaultyOs os;
@@ -504,6 +507,7 @@ Saved SaveUnder(const Scenario& scenario, const std::vector<test::Fault>& faults
 {
     test::TempGameDir dir;
     const test::StateFolder state(dir.path() / "state");
+    const test::DataFolder data(dir.path() / "state" / "data");
     Prepared p = scenario.prepare();
     Saved saved;
     {

@@ -1,7 +1,9 @@
-// Linked into each test program: journals of unfinished saves go to a folder
-// of this process's own in the build tree, from before main on: never to the
-// user's own state folder, nor to one that a test program beside it uses.
+// Linked into each test program: journals of unfinished saves and versions
+// of saves go to a folder of this process's own in the build tree, from
+// before main on: never to the user's own folders, nor to ones that a test
+// program beside it uses.
 
+#include "support/DataFolder.h"
 #include "support/StateFolder.h"
 
 #include <filesystem>
@@ -32,7 +34,8 @@ fs::path FreshProcessFolder(int processId)
 class ProcessStateFolder {
 public:
     ProcessStateFolder()
-        : m_processId(KARBEN_PROCESS_ID()), m_folder(FreshProcessFolder(m_processId)), m_state(m_folder)
+        : m_processId(KARBEN_PROCESS_ID()), m_folder(FreshProcessFolder(m_processId)), m_state(m_folder),
+          m_data(m_folder / "data")
     {}
     // A child forked by a test exits through here too; only the process that
     // made the folder removes it.
@@ -50,6 +53,7 @@ private:
     int m_processId;
     fs::path m_folder;
     karben::test::StateFolder m_state;
+    karben::test::DataFolder m_data;
 };
 
 const ProcessStateFolder kTestStateFolder;

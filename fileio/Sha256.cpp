@@ -1,9 +1,18 @@
-#include "cli/Sha256.h"
+#include "fileio/Sha256.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
-namespace karben::cli {
+// The processor's SHA instructions, where it has them: a version of a large
+// save is hashed whole before every write over it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KARBEN_SHA_NI 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
+namespace karben {
 
 namespace {
 
@@ -22,6 +31,61 @@ constexpr std::uint32_t rotr(std::uint32_t x, int n)
 {
     return (x >> n) | (x << (32 - n));
 }
+
+std::atomic<bool> g_portableOnly{false};
+
+#ifdef KARBEN_SHA_NI
+
+bool hasShaInstructions()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSSE3) == 0 || (c & bit_SSE4_1) == 0) {
+        return false;
+    }
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_SHA) != 0;
+}
+
+// `blocks` 64-byte blocks into the state, four rounds per pair of
+// instructions; the state is kept as ABEF and CDGH, as they want it.
+__attribute__((target("sha,sse4.1,ssse3"))) void compressWithShaNi(std::array<std::uint32_t, 8>& state,
+                                                                   const std::uint8_t* data, std::size_t blocks)
+{
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
+    __m128i cdgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, cdgh, 8);
+    cdgh = _mm_blend_epi16(cdgh, cdab, 0xF0);
+    for (; blocks > 0; --blocks, data += 64) {
+        const __m128i abefBefore = abef;
+        const __m128i cdghBefore = cdgh;
+        __m128i w[4];
+        for (std::size_t k = 0; k < 4; ++k) {
+            w[k] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k)), byteSwap);
+        }
+        for (std::size_t group = 0; group < 16; ++group) {
+            const __m128i message =
+                _mm_add_epi32(w[group & 3], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * group])));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(message, 0x0E));
+            if (group < 12) {
+                // The words of group + 4 take this group's place.
+                const __m128i next = _mm_add_epi32(_mm_sha256msg1_epu32(w[group & 3], w[(group + 1) & 3]),
+                                                   _mm_alignr_epi8(w[(group + 3) & 3], w[(group + 2) & 3], 4));
+                w[group & 3] = _mm_sha256msg2_epu32(next, w[(group + 3) & 3]);
+            }
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+const bool kHasShaInstructions = hasShaInstructions();
+
+#endif
 
 } // namespace
 
@@ -82,8 +146,14 @@ void Sha256::add(std::span<const std::uint8_t> bytes)
             return;
         }
         compress(m_block.data());
-        m_used = 0;
     }
+    const std::size_t blocks = (bytes.size() - at) / m_block.size();
+#ifdef KARBEN_SHA_NI
+    if (kHasShaInstructions && !g_portableOnly) {
+        compressWithShaNi(m_state, bytes.data() + at, blocks);
+        at += blocks * m_block.size();
+    }
+#endif
     for (; bytes.size() - at >= m_block.size(); at += m_block.size()) {
         compress(bytes.data() + at);
     }
@@ -114,6 +184,11 @@ std::array<std::uint8_t, 32> Sha256::finish()
     return digest;
 }
 
+void UsePortableSha256(bool portable)
+{
+    g_portableOnly = portable;
+}
+
 std::string Sha256Hex(std::span<const std::uint8_t> bytes)
 {
     Sha256 sha;
@@ -127,4 +202,4 @@ std::string Sha256Hex(std::span<const std::uint8_t> bytes)
     return text;
 }
 
-} // namespace karben::cli
+} // namespace karben

@@ -1,14 +1,14 @@
 // The digest against the FIPS 180-2 examples, and fed in pieces of every
 // size, which crosses the 64-byte blocks at every place.
 
-#include "cli/Sha256.h"
+#include "fileio/Sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace karben::cli {
+namespace karben {
 namespace {
 
 std::span<const std::uint8_t> bytesOf(const std::string& text)
@@ -55,5 +55,24 @@ TEST(Sha256, PiecesOfAnySizeGiveTheSameDigest)
     }
 }
 
+// The processor's SHA instructions, where it has them, and the portable code
+// give the same digest at every length around the blocks' edges.
+TEST(Sha256, BothWaysGiveTheSameDigest)
+{
+    std::vector<std::uint8_t> bytes(70'000);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& b : bytes) {
+        seed = seed * 1103515245 + 12345;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    for (const std::size_t length : {0, 1, 55, 56, 63, 64, 65, 127, 128, 129, 1000, 4096, 65537, 70000}) {
+        const std::span<const std::uint8_t> part(bytes.data(), length);
+        UsePortableSha256(true);
+        const std::string portable = Sha256Hex(part);
+        UsePortableSha256(false);
+        EXPECT_EQ(Sha256Hex(part), portable) << length;
+    }
+}
+
 } // namespace
-} // namespace karben::cli
+} // namespace karben

@@ -432,8 +432,13 @@ Status restore(const fs::path& journal, os::File& lock, const JournalHeader& hea
         return Status::success();
     }
     if (error == 0 && fit == Fit::Finished) {
-        removeJournal(journal, lock);
-        return Status::success();
+        // Every new byte is there, but the killed save never synced them: on
+        // disk first, or a power loss once the journal is gone could tear them.
+        error = target.flushToDisk();
+        if (error == 0) {
+            removeJournal(journal, lock);
+            return Status::success();
+        }
     }
     if (error == 0) {
         error = applyJournal(journal, target);

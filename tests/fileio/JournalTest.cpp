@@ -186,6 +186,38 @@ TEST_F(JournalTest, ASaveThatFinishedIsKept)
     EXPECT_TRUE(Journals(state()).empty());
 }
 
+// The finished save's bytes were never synced by it: they go to disk before
+// its journal goes, and a journal whose file cannot be synced stays.
+TEST_F(JournalTest, AFinishedSaveIsSyncedBeforeItsJournalGoes)
+{
+    killPartWay();
+    dir.writeFile("Save.001", fresh);
+    std::vector<test::OsCall> calls;
+    {
+        test::FaultyOs os;
+        std::string notice;
+        ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        calls = os.calls();
+    }
+    EXPECT_TRUE(Journals(state()).empty());
+    const auto sync = std::find(calls.begin(), calls.end(), test::OsCall::Sync);
+    const auto unlink = std::find(calls.begin(), calls.end(), test::OsCall::Unlink);
+    ASSERT_NE(unlink, calls.end());
+    EXPECT_LT(sync, unlink) << "the journal was removed before the file was synced";
+
+    dir.writeFile("Save.001", loaded);
+    killPartWay();
+    dir.writeFile("Save.001", fresh);
+    {
+        test::FaultyOs os({static_cast<std::size_t>(sync - calls.begin()) + 1, test::FaultKind::Fail, EIO});
+        std::string notice;
+        EXPECT_FALSE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        ASSERT_TRUE(os.fired());
+    }
+    EXPECT_EQ(Journals(state()).size(), 1u);
+    EXPECT_EQ(dir.readFile("Save.001"), fresh);
+}
+
 // Another instance's save still running holds its journal's lock.
 TEST_F(JournalTest, TheJournalOfASaveStillRunningIsLeftAlone)
 {

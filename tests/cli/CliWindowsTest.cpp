@@ -55,7 +55,7 @@ TEST(CliOnWindows, KoreanNamesPassThroughTheCodePageAndTheCommandLine)
     EXPECT_EQ(dump.code, 0);
     EXPECT_NE(dump.out.find("\"name\": \"아린\""), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("세이브.001\","), std::string::npos) << dump.out;
-    const ProgramRun get = runProgram(L"get " + quoted + L" /characters/0/name");
+    const ProgramRun get = runProgram(L"get " + quoted + L" /characters/0/name --raw-output");
     EXPECT_EQ(get.code, 0);
     EXPECT_EQ(get.out, "아린\r\n");
 

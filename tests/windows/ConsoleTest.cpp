@@ -131,7 +131,7 @@ TEST(ProgramInConsole, PrintsKoreanAndLeavesTheCodePage)
     dir.writeFile("Save.001", save);
 
     const std::wstring program = std::filesystem::path(KARBEN_SAVE_PROGRAM).make_preferred().wstring();
-    EXPECT_EQ(runInConsole(program, L"get Save.001 /characters/0/name"), 0u);
+    EXPECT_EQ(runInConsole(program, L"get Save.001 /characters/0/name --raw-output"), 0u);
     EXPECT_EQ(console.row(0, 2), L"아린");
     EXPECT_EQ(GetConsoleOutputCP(), 949u);
 }

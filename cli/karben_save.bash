@@ -23,14 +23,16 @@ _karben_save()
     esac
     local options
     case $command in
-        '') COMPREPLY=($(compgen -W "dump get set patch apply diff check schema --help --version" -- "$cur")); return ;;
+        '') COMPREPLY=($(compgen -W "dump get set patch apply diff check schema versions restore --help --version" -- "$cur")); return ;;
         dump) options="--game --raw --compact" ;;
         get) options="--game --raw-output" ;;
-        set) options="--dry-run --in-place -o" ;;
-        patch) options="--patch --dry-run --in-place --all-or-nothing --raw" ;;
-        apply) options="--to --dry-run --in-place" ;;
+        set) options="--dry-run --in-place -o --no-version" ;;
+        patch) options="--patch --dry-run --in-place --all-or-nothing --raw --no-version" ;;
+        apply) options="--to --dry-run --in-place --no-version" ;;
         diff) options="--raw --compact" ;;
         check | schema) options= ;;
+        versions) options="--json --show --game --raw" ;;
+        restore) options="--dry-run --in-place --no-version" ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --json-report --help" -- "$cur"))

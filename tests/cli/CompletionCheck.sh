@@ -27,4 +27,9 @@ expect "--raw-output" karben_save get a.sav --raw-
 expect "--patch" karben_save patch a.sav --pa
 expect "--all-or-nothing" karben_save patch a.sav --a
 expect "/money=" karben_save set a.sav /m
+expect "versions" karben_save ver
+expect "restore" karben_save re
+expect "--show" karben_save versions a.sav --sh
+expect "--no-version" karben_save restore a.sav 3 --no
+expect "--no-version" karben_save set a.sav --no
 echo ok

@@ -8,6 +8,7 @@
 
 #include "FaultCases.h"
 
+#include "fileio/OsFile.h"
 #include "savedata/SaveGame.h"
 
 #include <algorithm>
@@ -22,12 +23,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
+os::FileId IdentityOf(const fs::path& file)
+{
+    os::FileId id;
+    EXPECT_EQ(os::IdentityOfPath(file, id), 0) << file;
+    return id;
+}
+
+// Whether the save written anew at `file` is another file than `loaded` as
+// any program can tell. Always on Linux (the birth time tells); under Wine a
+// file made anew may get the freed file's index and has no birth time, where
+// NTFS would give it a new index.
+bool MadeAnew(const fs::path& file, const os::FileId& loaded)
+{
+    const bool anew = !(IdentityOf(file) == loaded);
+#ifndef _WIN32
+    EXPECT_TRUE(anew) << file;
+#endif
+    return anew;
+}
+
 TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
 {
     const SaveFaultCase& fault = GetParam();
     const BuiltSave built = fault.emptySave ? EmptySave() : SmallSave();
     const fs::path file = m_dir.path() / "Save.001";
     auto [edited, expected] = openAndEdit(built);
+    const os::FileId loaded = IdentityOf(file);
     const Bytes layout = LayoutOf(edited, built.offsets.end);
     // The model stays as loaded until a save has gone through: it is what
     // the next save compares the file with.
@@ -54,10 +76,13 @@ TEST_P(SaveFaultTest, KeepsTheFileAndTheWindowThenSavesOnceMended)
     } else {
         removeFault(file);
         writeSave(1, built.bytes);
+    }
+    const bool asked = fault.reason != nullptr && MadeAnew(file, loaded);
+    if (asked) {
         answerNext(Answer::Yes);
     }
     clickSave();
-    EXPECT_EQ(takeQuestions().size(), fault.reason == nullptr ? 0u : 1u);
+    EXPECT_EQ(takeQuestions().size(), asked ? 1u : 0u);
     EXPECT_TRUE(takeMessages().empty());
     const std::size_t lost = BytesLostOrChanged(mended, readSave(1));
     countBytesLostOrChanged(lost);
@@ -264,6 +289,7 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
     const LoadFaultCase& fault = GetParam();
     const BuiltSave built = SmallSave();
     const auto [edited, expected] = openAndEdit(built);
+    const os::FileId loaded = IdentityOf(m_dir.path() / "Save.001");
 
     const int slot = fault.reader == Reader::Menu ? 2 : 1;
     const fs::path file = m_dir.path() / SlotName(slot).toStdString();
@@ -294,9 +320,12 @@ TEST_P(LoadFaultTest, KeepsThePreviousLoadAndCreatesNothing)
     // Still on Save.001, edits and all; made anew, it is asked about first.
     removeFault(m_dir.path() / "Save.001");
     writeSave(1, built.bytes);
-    answerNext(Answer::Yes);
+    const bool anew = MadeAnew(m_dir.path() / "Save.001", loaded);
+    if (anew) {
+        answerNext(Answer::Yes);
+    }
     clickSave();
-    EXPECT_EQ(takeQuestions().size(), 1u);
+    EXPECT_EQ(takeQuestions().size(), anew ? 1u : 0u);
     EXPECT_TRUE(takeMessages().empty());
     const std::size_t lost = BytesLostOrChanged(edited, readSave(1));
     countBytesLostOrChanged(lost);

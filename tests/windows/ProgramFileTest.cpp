@@ -147,8 +147,14 @@ Box boxOf(const std::wstring& arguments)
         }
     }
     if (shown != nullptr) {
+        // The box's window is found as soon as it is made, maybe before its
+        // text is in it: a busy machine showed it empty.
         wchar_t text[4096] = {};
-        GetDlgItemTextW(shown, 0xFFFF, text, 4096); // the box's text
+        for (int k = 0; k < 200 && text[0] == L'\0'; ++k) {
+            if (GetDlgItemTextW(shown, 0xFFFF, text, 4096) == 0) { // the box's text
+                Sleep(50);
+            }
+        }
         box.text = text;
         PostMessageW(shown, WM_COMMAND, IDOK, 0);
     }

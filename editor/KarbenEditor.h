@@ -22,11 +22,11 @@
 
 namespace karben {
 
-class BoxReading;
 class CharacterPanel;
 struct CommandLine;
 class ItemList;
 class MoneyBox;
+class SavePart;
 class WindowCommands;
 
 // The top-left corner of a window's frame that centres the window, frame
@@ -121,13 +121,6 @@ private:
     // The loaded file's title, with "*" while there are unsaved edits; the
     // design title until the first load.
     void showTitle();
-    // The show step and the collect step of the panels and the money; the
-    // collect step takes every box through `reading` and returns false at
-    // the first refused one.
-    void showCharacters(const SaveGame& game);
-    [[nodiscard]] bool collectCharacters(const SaveGame& game, BoxReading& reading,
-                                         std::vector<FieldEdit>& edits) const;
-
     // UnsavedEdits.cpp: edits are what differs from the texts shown at the
     // load or the last save.
     void watchForEdits();
@@ -163,6 +156,8 @@ private:
     std::array<CharacterPanel*, controls::kPanelCount> m_panels{};
     ItemList* m_items = nullptr;
     MoneyBox* m_money = nullptr;
+    // Every part that shows the save, in the order its values are taken.
+    std::vector<SavePart*> m_parts;
 };
 
 } // namespace karben

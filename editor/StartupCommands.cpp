@@ -4,13 +4,13 @@
 #include "editor/KarbenEditor.h"
 
 #include "console/Console.h"
-#include "editor/characters/CharacterPanel.h"
 #include "editor/characters/MoneyBox.h"
 #include "editor/commands/Questions.h"
 #include "editor/commands/RememberedFolder.h"
 #include "editor/commands/WindowCommands.h"
 #include "editor/form/BoxText.h"
 #include "editor/form/ControlIndex.h"
+#include "editor/form/SavePart.h"
 #include "editor/items/ItemList.h"
 #include "editor/messages/MessageText.h"
 #include "editor/messages/Messages.h"
@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace karben {
@@ -181,8 +182,9 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     m_itemCatalogue = *table;
     ++m_modelChanges;
 
-    m_items->BuildItemRows();
-    showCharacters(m_saveGame);
+    for (SavePart* part : m_parts) {
+        part->showSave(m_saveGame);
+    }
 
     // What the load shows is what later edits are told by; this sets the title.
     rememberShownTexts();
@@ -244,7 +246,8 @@ bool KarbenEditor::WriteSaveFile()
     // command line.
     BoxReading reading;
     std::vector<FieldEdit> edits;
-    if (!collectCharacters(m_saveGame, reading, edits) || !m_items->CollectItemRows(m_saveGame, reading, edits)) {
+    const auto collect = [&](const SavePart* part) { return part->collectEdits(m_saveGame, reading, edits); };
+    if (!std::all_of(m_parts.begin(), m_parts.end(), collect)) {
         showMessage(this, reading.refusal());
         return false;
     }
@@ -302,32 +305,6 @@ bool KarbenEditor::WriteSaveFile()
     // The boxes keep what was typed, and that is now what is saved.
     rememberShownTexts();
     m_commands->refreshRestoreEntry();
-    return true;
-}
-
-void KarbenEditor::showCharacters(const SaveGame& game)
-{
-    for (CharacterPanel* panel : m_panels) {
-        panel->hideCharacter();
-    }
-    m_money->showMoney(game);
-    const int shown = shownCharacters(game, controls::kPanelCount);
-    for (int panel = 0; panel < shown; ++panel) {
-        m_panels[static_cast<std::size_t>(panel)]->showCharacter(game.Characters[static_cast<std::size_t>(panel)]);
-    }
-}
-
-bool KarbenEditor::collectCharacters(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const
-{
-    if (!m_money->collect(reading, edits)) {
-        return false;
-    }
-    const int shown = shownCharacters(game, controls::kPanelCount);
-    for (int panel = 0; panel < shown; ++panel) {
-        if (!m_panels[static_cast<std::size_t>(panel)]->collect(reading, edits)) {
-            return false;
-        }
-    }
     return true;
 }
 

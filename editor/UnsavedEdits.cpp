@@ -3,10 +3,8 @@
 
 #include "editor/KarbenEditor.h"
 
-#include "editor/characters/CharacterPanel.h"
-#include "editor/characters/MoneyBox.h"
 #include "editor/commands/Questions.h"
-#include "editor/items/ItemList.h"
+#include "editor/form/SavePart.h"
 #include "editor/messages/Messages.h"
 
 #include <QCloseEvent>
@@ -19,20 +17,16 @@ void KarbenEditor::watchForEdits()
 {
     // Every change of a box's text, not only typing, and every edit of the
     // item rows, retitles the window.
-    connect(m_money, &MoneyBox::edited, this, &KarbenEditor::showTitle);
-    for (CharacterPanel* panel : m_panels) {
-        connect(panel, &CharacterPanel::edited, this, &KarbenEditor::showTitle);
+    for (SavePart* part : m_parts) {
+        connect(part, &SavePart::edited, this, &KarbenEditor::showTitle);
     }
-    connect(m_items, &ItemList::edited, this, &KarbenEditor::showTitle);
 }
 
 void KarbenEditor::rememberShownTexts()
 {
-    m_money->rememberShown();
-    for (CharacterPanel* panel : m_panels) {
-        panel->rememberShown();
+    for (SavePart* part : m_parts) {
+        part->rememberShown();
     }
-    m_items->rememberShown();
     showTitle();
 }
 
@@ -42,9 +36,7 @@ bool KarbenEditor::hasUnsavedEdits() const
     if (m_currentFile.empty()) {
         return false;
     }
-    return m_money->hasEdits() ||
-        std::any_of(m_panels.begin(), m_panels.end(), [](const CharacterPanel* panel) { return panel->hasEdits(); }) ||
-        m_items->hasEdits();
+    return std::any_of(m_parts.begin(), m_parts.end(), [](const SavePart* part) { return part->hasEdits(); });
 }
 
 bool KarbenEditor::mayDropEdits()

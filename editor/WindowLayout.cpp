@@ -46,6 +46,11 @@ void KarbenEditor::createLayout()
     }
     m_items = new ItemList(client, m_saveGame, m_itemCatalogue);
     m_money = new MoneyBox(client);
+    // The order a save's values are taken in, and the Tab order but for the
+    // buttons after the money box.
+    m_parts = {m_money};
+    m_parts.insert(m_parts.end(), m_panels.begin(), m_panels.end());
+    m_parts.push_back(m_items);
     m_commands->addButtons(client);
     setDesignTabOrder();
 
@@ -65,15 +70,15 @@ void KarbenEditor::setDesignTabOrder()
 {
     // Money box, the two buttons, the stat boxes panel by panel, then the
     // item list. Frames, labels and the picture boxes take no focus.
-    std::vector<QWidget*> order = {m_money->tabStop()};
-    const auto append = [&order](const std::vector<QWidget*>& stops) {
+    std::vector<QWidget*> order;
+    for (const SavePart* part : m_parts) {
+        std::vector<QWidget*> stops = part->tabStops();
+        if (part == m_money) {
+            const std::vector<QWidget*> buttons = m_commands->tabStops();
+            stops.insert(stops.end(), buttons.begin(), buttons.end());
+        }
         order.insert(order.end(), stops.begin(), stops.end());
-    };
-    append(m_commands->tabStops());
-    for (const CharacterPanel* panel : m_panels) {
-        append(panel->tabStops());
     }
-    append(m_items->tabStops());
     form::chainTabOrder(order);
     // After the last item row Tab goes round to the money box.
     m_items->setStopAfterList(m_money->tabStop());

@@ -129,7 +129,7 @@ void KarbenEditor::openSaveFile(const QString& path)
     openFile(corePath(QFileInfo(path).absoluteFilePath()));
 }
 
-void KarbenEditor::onMnuOpenOtherClick()
+void KarbenEditor::onOpenOther()
 {
     if (!mayRunCommand()) {
         return;
@@ -140,7 +140,7 @@ void KarbenEditor::onMnuOpenOtherClick()
     }
 }
 
-void KarbenEditor::onMnuGameFolderClick()
+void KarbenEditor::onChangeGameFolder()
 {
     if (!mayRunCommand()) {
         return;

@@ -82,14 +82,14 @@ protected:
 
 private:
     // The command handlers; the parts' signals call them.
-    void onMnuOpenFileClick(int index);
-    void onMnuOpenOtherClick();
-    void onMnuGameFolderClick();
+    void onOpenSlot(int index);
+    void onOpenOther();
+    void onChangeGameFolder();
     void onSaveDropped(const QList<QUrl>& urls);
-    void onCommand1Click();
-    void onCommand2Click();
+    void onReread();
+    void onSave();
     // RestoreVersion.cpp: "이전 버전으로 되돌리기…".
-    void onMnuRestoreVersionClick();
+    void onRestoreVersion();
     [[nodiscard]] bool hasVersions() const;
 
     // WindowLayout.cpp

@@ -22,7 +22,7 @@ bool KarbenEditor::hasVersions() const
     return !VersionsOfSave(m_currentFile, listed).empty();
 }
 
-void KarbenEditor::onMnuRestoreVersionClick()
+void KarbenEditor::onRestoreVersion()
 {
     if (!mayRunCommand() || m_currentFile.empty()) {
         return;

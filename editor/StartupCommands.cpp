@@ -86,7 +86,7 @@ void KarbenEditor::warnIfNoHangulFont()
     showMessage(this, text, QStringLiteral("Karben editor"));
 }
 
-void KarbenEditor::onMnuOpenFileClick(int index)
+void KarbenEditor::onOpenSlot(int index)
 {
     openFile(SlotFileName(index + 1));
 }
@@ -109,7 +109,7 @@ void KarbenEditor::openFile(const std::string& name)
     LoadSaveFile(file);
 }
 
-void KarbenEditor::onCommand1Click()
+void KarbenEditor::onReread()
 {
     if (!mayRunCommand()) {
         return;
@@ -137,7 +137,7 @@ void KarbenEditor::onCommand1Click()
     LoadSaveFile(file);
 }
 
-void KarbenEditor::onCommand2Click()
+void KarbenEditor::onSave()
 {
     if (!mayRunCommand()) {
         return;

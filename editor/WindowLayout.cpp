@@ -54,12 +54,12 @@ void KarbenEditor::createLayout()
     m_commands->addButtons(client);
     setDesignTabOrder();
 
-    connect(m_commands, &WindowCommands::slotChosen, this, &KarbenEditor::onMnuOpenFileClick);
-    connect(m_commands, &WindowCommands::openOtherChosen, this, &KarbenEditor::onMnuOpenOtherClick);
-    connect(m_commands, &WindowCommands::gameFolderChosen, this, &KarbenEditor::onMnuGameFolderClick);
-    connect(m_commands, &WindowCommands::rereadClicked, this, &KarbenEditor::onCommand1Click);
-    connect(m_commands, &WindowCommands::saveClicked, this, &KarbenEditor::onCommand2Click);
-    connect(m_commands, &WindowCommands::restoreVersionChosen, this, &KarbenEditor::onMnuRestoreVersionClick);
+    connect(m_commands, &WindowCommands::slotChosen, this, &KarbenEditor::onOpenSlot);
+    connect(m_commands, &WindowCommands::openOtherChosen, this, &KarbenEditor::onOpenOther);
+    connect(m_commands, &WindowCommands::gameFolderChosen, this, &KarbenEditor::onChangeGameFolder);
+    connect(m_commands, &WindowCommands::rereadClicked, this, &KarbenEditor::onReread);
+    connect(m_commands, &WindowCommands::saveClicked, this, &KarbenEditor::onSave);
+    connect(m_commands, &WindowCommands::restoreVersionChosen, this, &KarbenEditor::onRestoreVersion);
     m_commands->setRestorable([this] { return hasVersions(); });
 
     // Fixed border: the client area plus the menu bar, nothing to resize.

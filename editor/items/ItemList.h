@@ -77,9 +77,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void onCboItemClick(int row);
-    void onItemAmountEdit(int row, const QString& text);
-    void onVScroll1Change();
+    void onItemPicked(int row);
+    void onAmountTyped(int row, const QString& text);
+    void onScrolled();
 
     // ItemRows.cpp: the pool, which rows are in view, which pool row shows
     // each, and the one place where a pool row is filled for an item row
@@ -100,7 +100,7 @@ private:
     // AllAmounts.cpp
     void watchItemRowMenu(const ItemRowControls& controls);
     void showItemRowMenu(QWidget* row, const QPoint& globalPos);
-    void onAllAmountsClick();
+    void onSetAllAmounts();
     void applyAllAmounts(const QString& text);
 
     // ItemEdits.cpp

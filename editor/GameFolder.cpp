@@ -108,22 +108,6 @@ void KarbenEditor::showNotAGameFolder(const QString& folder)
                                       Particle::SubjectIga)));
 }
 
-const ItemCatalogue* KarbenEditor::itemTableFor(const std::string& file, std::optional<ItemCatalogue>& own)
-{
-    // A save kept in another folder takes its names from that folder's table
-    // when there is one.
-    const QString folder = QFileInfo(QString::fromStdString(file)).absolutePath();
-    if (QFileInfo(folder) == QFileInfo(QDir::currentPath()) || !holdsItemTable(folder)) {
-        return &m_gameCatalogue;
-    }
-    own.emplace();
-    if (const Status loaded = LoadItemCatalogue(*own, fsPath(folder)); !loaded) {
-        showMessage(this, QString::fromStdString(loaded.message));
-        return nullptr;
-    }
-    return &*own;
-}
-
 void KarbenEditor::openSaveFile(const QString& path)
 {
     openFile(corePath(QFileInfo(path).absoluteFilePath()));
@@ -164,26 +148,23 @@ void KarbenEditor::onChangeGameFolder()
     // The open save stays open, named by its path now that the slots mean
     // another folder; it is read again, so dropped edits go and its names
     // come from the table that now applies.
-    const std::string open = m_currentFile.empty()
-        ? std::string()
-        : corePath(QFileInfo(QString::fromStdString(m_currentFile)).absoluteFilePath());
+    const std::string& current = m_document.file();
+    const std::string open =
+        current.empty() ? std::string() : corePath(QFileInfo(QString::fromStdString(current)).absoluteFilePath());
     if (!QDir::setCurrent(folder)) {
         showMessage(this, QStringLiteral("게임 폴더로 들어갈 수 없습니다: %1").arg(shownPath(folder)));
         return;
     }
-    m_gameCatalogue = table;
+    m_document.useGameTable(table);
     rememberGameFolder(QDir::currentPath());
     if (open.empty()) {
-        m_itemCatalogue = table;
         return;
     }
-    m_currentFile = open;
-    const std::string file = GameFileInUse(open);
-    if (!FileExists(file)) {
-        showMissingSaveFile(file);
-        return;
+    m_document.nameFile(open);
+    WindowQuestions asked = questions();
+    if (m_document.open(open, asked, SaveDocument::IfEdited::Drop)) {
+        showLoadedSave();
     }
-    LoadSaveFile(file);
 }
 
 void KarbenEditor::watchForDrops()

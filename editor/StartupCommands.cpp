@@ -5,9 +5,9 @@
 
 #include "console/Console.h"
 #include "editor/characters/MoneyBox.h"
-#include "editor/commands/Questions.h"
 #include "editor/commands/RememberedFolder.h"
 #include "editor/commands/WindowCommands.h"
+#include "editor/commands/WindowQuestions.h"
 #include "editor/form/BoxText.h"
 #include "editor/form/ControlIndex.h"
 #include "editor/form/SavePart.h"
@@ -59,11 +59,10 @@ bool KarbenEditor::runLoad()
     if (!FileExists(GameFileInUse(kItemTableName)) && !enterGameFolder()) {
         return false;
     }
-    if (const Status loaded = LoadItemCatalogue(m_itemCatalogue); !loaded) {
+    if (const Status loaded = m_document.loadGameTable(); !loaded) {
         showMessage(this, fromCore(loaded.message));
         return false;
     }
-    m_gameCatalogue = m_itemCatalogue;
     rememberGameFolder(QDir::currentPath());
 
     m_items->fillIdList();
@@ -91,22 +90,21 @@ void KarbenEditor::onOpenSlot(int index)
     openFile(SlotFileName(index + 1));
 }
 
+WindowQuestions KarbenEditor::questions(const BoxReading* reading)
+{
+    return WindowQuestions(this, {[this] { return hasUnsavedEdits(); }, [this] { return mayDropEdits(); }}, reading);
+}
+
 void KarbenEditor::openFile(const std::string& name)
 {
     // Every way to open a save comes here: the slots, another file, a drop.
     if (!mayRunCommand()) {
         return;
     }
-    // Under Program Files the game reads its VirtualStore copy first.
-    const std::string file = GameFileInUse(name);
-    if (!FileExists(file)) {
-        showMissingSaveFile(file);
-        return;
+    WindowQuestions asked = questions();
+    if (m_document.open(name, asked)) {
+        showLoadedSave();
     }
-    if (!mayDropEdits()) {
-        return;
-    }
-    LoadSaveFile(file);
 }
 
 void KarbenEditor::onReread()
@@ -114,27 +112,10 @@ void KarbenEditor::onReread()
     if (!mayRunCommand()) {
         return;
     }
-    // The file may have gone since it was opened; reading it then would only
-    // create an empty one. The game may have made its VirtualStore copy since.
-    const std::string loaded = m_currentFile;
-    if (!FileExists(GameFileInUse(loaded))) {
-        showMissingSaveFile(GameFileInUse(loaded));
-        return;
+    WindowQuestions asked = questions();
+    if (m_document.reread(asked)) {
+        showLoadedSave();
     }
-    if (!mayRereadOverEdits()) {
-        return;
-    }
-    // While the question was open another file may have been opened, or
-    // this one removed.
-    if (loaded != m_currentFile) {
-        return;
-    }
-    const std::string file = GameFileInUse(loaded);
-    if (!FileExists(file)) {
-        showMissingSaveFile(file);
-        return;
-    }
-    LoadSaveFile(file);
 }
 
 void KarbenEditor::onSave()
@@ -145,45 +126,11 @@ void KarbenEditor::onSave()
     (void)WriteSaveFile();
 }
 
-void KarbenEditor::showMissingSaveFile(const std::string& file)
+void KarbenEditor::showLoadedSave()
 {
-    // A folder or a broken link of that name is not missing: say what it is.
-    if (const Status why = WhyNotAFile(file); !why) {
-        showMessage(this, fromCore(why.message), QString::fromUtf8(kProgramTitle));
-        return;
-    }
-    showMessage(
-        this,
-        QStringLiteral("%1 없습니다")
-            .arg(withParticle(QStringLiteral("세이브 파일(%1)").arg(shownFileName(file)), Particle::SubjectIga)),
-        QString::fromUtf8(kProgramTitle));
-}
-
-void KarbenEditor::LoadSaveFile(const std::string& file)
-{
-    // The table is copied once, when the read has succeeded.
-    std::optional<ItemCatalogue> ownTable;
-    const ItemCatalogue* const table = itemTableFor(file, ownTable);
-    if (table == nullptr) {
-        return;
-    }
-    // A refused read leaves the model as it was, so the window stays on the
-    // previous file: rows, panels, title and CurrentFile alike.
-    const ReadStepResult read = ReadSaveStep(file, m_saveGame, m_previousItemCount);
-    if (!read.notice.empty()) {
-        showMessage(this, fromCore(read.notice));
-    }
-    if (!read) {
-        showMessage(this, fromCore(read.message));
-        return;
-    }
-    m_currentFile = file;
-    m_loadedFile = read.file;
-    m_itemCatalogue = *table;
-    ++m_modelChanges;
-
+    const SaveGame& game = m_document.game();
     for (SavePart* part : m_parts) {
-        part->showSave(m_saveGame);
+        part->showSave(game);
     }
 
     // What the load shows is what later edits are told by; this sets the title.
@@ -195,27 +142,27 @@ void KarbenEditor::LoadSaveFile(const std::string& file)
     // The money box takes the focus, and Tab goes on from it in the window's
     // order; the description says what can be done now.
     m_money->takeFocus();
-    setAccessibleDescription(openFileDescription(m_currentFile));
+    setAccessibleDescription(openFileDescription(m_document.file()));
 
     const int panels = controls::kPanelCount;
-    if (m_saveGame.CharacterCount > panels) {
+    if (game.CharacterCount > panels) {
         showMessage(this,
                     QStringLiteral("이 세이브 파일에는 캐릭터가 %1명 있습니다. 처음 %2명만 보이며, "
                                    "보이지 않는 %3명은 읽은 값 그대로 저장됩니다.")
-                        .arg(m_saveGame.CharacterCount)
+                        .arg(game.CharacterCount)
                         .arg(panels)
-                        .arg(m_saveGame.CharacterCount - panels));
+                        .arg(game.CharacterCount - panels));
     }
 }
 
 void KarbenEditor::showTitle()
 {
-    if (m_currentFile.empty()) {
+    const std::string& file = m_document.file();
+    if (file.empty()) {
         return;
     }
     // The file's name only, wherever it is kept.
-    QString title =
-        QString::fromUtf8(kLoadedTitlePrefix) + QFileInfo(fromCore(m_currentFile)).fileName() + QLatin1Char(']');
+    QString title = QString::fromUtf8(kLoadedTitlePrefix) + QFileInfo(fromCore(file)).fileName() + QLatin1Char(']');
     if (hasUnsavedEdits()) {
         title += QLatin1Char('*');
     }
@@ -224,84 +171,25 @@ void KarbenEditor::showTitle()
 
 bool KarbenEditor::WriteSaveFile()
 {
-    // The file and the model are taken now. A question below cannot let a
-    // load run (mayRunCommand), and should anything else replace the model
-    // meanwhile, nothing is written: never the new values into another file.
-    const std::string file = m_currentFile;
-    const std::uint64_t changes = m_modelChanges;
-    const auto stillTheSame = [&] {
-        if (m_modelChanges == changes && m_currentFile == file) {
-            return true;
-        }
-        showMessage(this,
-                    QStringLiteral("저장하지 않았습니다: 질문이 열려 있는 동안 세이브 파일을 다시 불러오거나 "
-                                   "저장했습니다. %1 파일은 바뀌지 않았습니다.")
-                        .arg(shownFileName(file)));
-        return false;
-    };
-
     // Every value is taken before the file is opened; a refused box stops the
-    // save with the model and the file as they were.
-    // The boxes give edits; the save's own rules make them, as for the
-    // command line.
+    // save with the model and the file as they were. The boxes give edits;
+    // the save's own rules make them, as for the command line.
     BoxReading reading;
     std::vector<FieldEdit> edits;
-    const auto collect = [&](const SavePart* part) { return part->collectEdits(m_saveGame, reading, edits); };
+    const auto collect = [&](const SavePart* part) { return part->collectEdits(m_document.game(), reading, edits); };
     if (!std::all_of(m_parts.begin(), m_parts.end(), collect)) {
         showMessage(this, reading.refusal());
         return false;
     }
-    SaveGame collected = m_saveGame;
-    if (const EditResult edited = ApplyFieldEdits(collected, edits); !edited) {
-        showMessage(this, fromCore(edited.message));
+    const std::string before = m_document.file();
+    WindowQuestions asked = questions(&reading);
+    if (!m_document.save(edits, asked)) {
         return false;
     }
-    // Texts such as "1,000,000" (1) or "abc" (0) are taken by the old rule;
-    // the player says whether that is meant before anything is written.
-    if (reading.misreadCount() > 0) {
-        if (!askMisreadNumbers(this, reading) || !stillTheSame()) {
-            return false;
-        }
-    }
-
-    // The model stays as loaded until the file holds the new one: it is what
-    // the file is compared with before anything is written over.
-    IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse;
-    VersionPolicy versions = VersionPolicy::Keep;
-    WriteStepResult written = WriteSaveStep(file, collected, m_saveGame, ifChanged, m_loadedFile, versions);
-    if (written.changedOnDisk) {
-        // No: nothing is written and the boxes keep the edits, so the player
-        // can "다시 읽기" or save anyway.
-        if (!askOverwriteChanged(this, file) || !stillTheSame()) {
-            return false;
-        }
-        ifChanged = IfChangedOnDisk::Overwrite;
-        written = WriteSaveStep(file, collected, m_saveGame, ifChanged, m_loadedFile, versions);
-    }
-    // The file's content could not be kept first: nothing is written yet,
-    // and the boxes keep the edits unless the player saves without it.
-    if (written.versionFailed) {
-        if (!askWriteWithoutVersion(this, fromCore(written.message)) || !stillTheSame()) {
-            return false;
-        }
-        versions = VersionPolicy::Skip;
-        written = WriteSaveStep(file, collected, m_saveGame, ifChanged, m_loadedFile, versions);
-    }
-    if (!written) {
-        showMessage(this, fromCore(written.message));
-        return false;
-    }
-    if (!written.notice.empty()) {
-        showMessage(this, fromCore(written.notice));
-    }
-    if (!written.writtenTo.empty()) {
+    if (m_document.file() != before) {
         // Saved as the game's VirtualStore copy: that is the open file now.
-        m_currentFile = written.writtenTo;
-        setAccessibleDescription(openFileDescription(m_currentFile));
+        setAccessibleDescription(openFileDescription(m_document.file()));
     }
-    m_saveGame = std::move(collected);
-    m_loadedFile = written.file;
-    ++m_modelChanges;
     // The boxes keep what was typed, and that is now what is saved.
     rememberShownTexts();
     m_commands->refreshRestoreEntry();

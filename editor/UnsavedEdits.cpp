@@ -33,7 +33,7 @@ void KarbenEditor::rememberShownTexts()
 bool KarbenEditor::hasUnsavedEdits() const
 {
     // Before the first load nothing can be edited.
-    if (m_currentFile.empty()) {
+    if (m_document.file().empty()) {
         return false;
     }
     return std::any_of(m_parts.begin(), m_parts.end(), [](const SavePart* part) { return part->hasEdits(); });
@@ -44,7 +44,7 @@ bool KarbenEditor::mayDropEdits()
     if (!hasUnsavedEdits()) {
         return true;
     }
-    switch (askSaveUnsavedEdits(this, m_currentFile)) {
+    switch (askSaveUnsavedEdits(this, m_document.file())) {
     case Answer::Save:
         // A refused value, a failed write or a No to another question keeps
         // the window and the edits.
@@ -54,14 +54,6 @@ bool KarbenEditor::mayDropEdits()
     default:
         return false;
     }
-}
-
-bool KarbenEditor::mayRereadOverEdits()
-{
-    if (!hasUnsavedEdits()) {
-        return true;
-    }
-    return askRereadOverEdits(this);
 }
 
 void KarbenEditor::closeEvent(QCloseEvent* event)

@@ -44,7 +44,7 @@ void KarbenEditor::createLayout()
     for (int panel = 0; panel < controls::kPanelCount; ++panel) {
         m_panels[static_cast<std::size_t>(panel)] = new CharacterPanel(panel, client);
     }
-    m_items = new ItemList(client, m_saveGame, m_itemCatalogue);
+    m_items = new ItemList(client, m_document.game(), m_document.itemTable());
     m_money = new MoneyBox(client);
     // The order a save's values are taken in, and the Tab order but for the
     // buttons after the money box.

@@ -23,7 +23,6 @@ namespace karben {
 class CharacterPanel;
 struct CommandLine;
 class ItemList;
-class BoxReading;
 class MoneyBox;
 class SavePart;
 class WindowCommands;
@@ -31,6 +30,10 @@ class WindowCommands;
 // The top-left corner of a window's frame that centres the window, frame
 // included, on `available`; never above or left of it.
 [[nodiscard]] QPoint CentredFrameTopLeft(const QRect& available, const QSize& client, const QMargins& frame);
+
+// Before the first load nothing can be edited; after it, whether any part
+// shows something else than at the load or the last save.
+[[nodiscard]] bool hasUnsavedEdits(const SaveDocument& document, const std::vector<SavePart*>& parts);
 
 // The program's only window. The open save, its file, the item tables and
 // the load, re-read and save flows are the SaveDocument's
@@ -41,9 +44,9 @@ class WindowCommands;
 // SavePart face, and the WindowCommands (editor/commands/). The window asks
 // them through their own functions and never touches their controls. Its own
 // files: WindowLayout.cpp (the parts put together, the fixed frame),
-// StartupCommands.cpp (start-up, the commands, the parts shown after a load
-// and read back for a save), UnsavedEdits.cpp, GameFolder.cpp (the game
-// folder, saves opened by path and dropped files). Messages and questions go
+// SaveCommands.cpp (the commands on the open save, the parts shown after a
+// load and read back for a save), UnsavedEdits.cpp, GameFolder.cpp (the
+// start, the game folder, saves opened by path), RestoreVersion.cpp. Messages and questions go
 // through editor/messages/Messages.h.
 class KarbenEditor : public QMainWindow {
     Q_OBJECT
@@ -87,29 +90,15 @@ private:
     void onOpenSlot(int index);
     void onOpenOther();
     void onChangeGameFolder();
-    void onSaveDropped(const QList<QUrl>& urls);
     void onReread();
     void onSave();
     // RestoreVersion.cpp: "이전 버전으로 되돌리기…".
     void onRestoreVersion();
-    [[nodiscard]] bool hasVersions() const;
 
-    // WindowLayout.cpp
+    // WindowLayout.cpp: the parts made and wired, the Tab order.
     void createLayout();
-    void setDesignTabOrder();
-    void centreOnScreen();
 
-    // GameFolder.cpp
-    // Started where there is no item table: the remembered game folder, or
-    // the one the player picks. False when the player cancels.
-    [[nodiscard]] bool enterGameFolder();
-    void showNotAGameFolder(const QString& folder);
-    void watchForDrops();
-
-    // StartupCommands.cpp
-    void warnIfNoHangulFont();
-    // The document's questions, asked by this window; `reading` during a save.
-    [[nodiscard]] WindowQuestions questions(const BoxReading* reading = nullptr);
+    // SaveCommands.cpp
     // A slot or any save: says so when it is missing, asks first when there
     // are unsaved edits, then loads it.
     void openFile(const std::string& file);
@@ -121,13 +110,10 @@ private:
     // The loaded file's title, with "*" while there are unsaved edits; the
     // design title until the first load.
     void showTitle();
+
     // UnsavedEdits.cpp: edits are what differs from the texts shown at the
-    // load or the last save.
-    void watchForEdits();
-    void rememberShownTexts();
-    [[nodiscard]] bool hasUnsavedEdits() const;
-    // Asks "저장" / "저장 안 함" / "취소" when there are unsaved edits; true when
-    // the caller may go on and drop them.
+    // load or the last save. Asks "저장" / "저장 안 함" / "취소" when there
+    // are unsaved edits; true when the caller may go on and drop them.
     [[nodiscard]] bool mayDropEdits();
 
     // The open save, its file, the item tables and the load and save flows.
@@ -146,6 +132,9 @@ private:
     MoneyBox* m_money = nullptr;
     // Every part that shows the save, in the order its values are taken.
     std::vector<SavePart*> m_parts;
+    // The document's questions, asked over this window.
+    WindowQuestions m_questions{
+        this, {[this] { return hasUnsavedEdits(m_document, m_parts); }, [this] { return mayDropEdits(); }}};
 };
 
 } // namespace karben

@@ -13,15 +13,6 @@
 
 namespace karben {
 
-bool KarbenEditor::hasVersions() const
-{
-    if (m_document.file().empty()) {
-        return false;
-    }
-    Status listed;
-    return !VersionsOfSave(m_document.file(), listed).empty();
-}
-
 void KarbenEditor::onRestoreVersion()
 {
     if (!mayRunCommand() || m_document.file().empty()) {
@@ -69,8 +60,7 @@ void KarbenEditor::onRestoreVersion()
         return;
     }
     // The file may have another shape now: read again, as "다시 읽기" does.
-    WindowQuestions asked = questions();
-    if (m_document.load(file, asked)) {
+    if (m_document.load(file, m_questions)) {
         showLoadedSave();
     }
 }

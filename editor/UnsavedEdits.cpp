@@ -9,39 +9,16 @@
 
 #include <QCloseEvent>
 
-#include <algorithm>
-
 namespace karben {
 
-void KarbenEditor::watchForEdits()
+bool hasUnsavedEdits(const SaveDocument& document, const std::vector<SavePart*>& parts)
 {
-    // Every change of a box's text, not only typing, and every edit of the
-    // item rows, retitles the window.
-    for (SavePart* part : m_parts) {
-        connect(part, &SavePart::edited, this, &KarbenEditor::showTitle);
-    }
-}
-
-void KarbenEditor::rememberShownTexts()
-{
-    for (SavePart* part : m_parts) {
-        part->rememberShown();
-    }
-    showTitle();
-}
-
-bool KarbenEditor::hasUnsavedEdits() const
-{
-    // Before the first load nothing can be edited.
-    if (m_document.file().empty()) {
-        return false;
-    }
-    return std::any_of(m_parts.begin(), m_parts.end(), [](const SavePart* part) { return part->hasEdits(); });
+    return !document.file().empty() && anyEdited(parts);
 }
 
 bool KarbenEditor::mayDropEdits()
 {
-    if (!hasUnsavedEdits()) {
+    if (!hasUnsavedEdits(m_document, m_parts)) {
         return true;
     }
     switch (askSaveUnsavedEdits(this, m_document.file())) {

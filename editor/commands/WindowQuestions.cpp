@@ -24,6 +24,11 @@ WindowQuestions::WindowQuestions(QWidget* window, Edits edits, const BoxReading*
     : m_window(window), m_edits(std::move(edits)), m_reading(reading)
 {}
 
+WindowQuestions WindowQuestions::during(const BoxReading& reading) const
+{
+    return WindowQuestions(m_window, m_edits, &reading);
+}
+
 void WindowQuestions::tell(const std::string& message)
 {
     showMessage(m_window, fromCore(message));

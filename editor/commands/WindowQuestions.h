@@ -24,6 +24,9 @@ public:
     // `reading`, during a save: the boxes as they were taken.
     WindowQuestions(QWidget* window, Edits edits, const BoxReading* reading = nullptr);
 
+    // The same questions while a save asks about the boxes as `reading` took them.
+    [[nodiscard]] WindowQuestions during(const BoxReading& reading) const;
+
     void tell(const std::string& message) override;
     void tellMissing(const std::string& file) override;
     [[nodiscard]] bool mayDropEdits() override;

@@ -41,4 +41,9 @@ signals:
     void edited();
 };
 
+// Each part's rememberShown, in order.
+void rememberShown(const std::vector<SavePart*>& parts);
+// Whether any part has edits.
+[[nodiscard]] bool anyEdited(const std::vector<SavePart*>& parts);
+
 } // namespace karben

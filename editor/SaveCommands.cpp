@@ -1,5 +1,6 @@
-// Start-up, the menu, the two buttons, and the two procedures every load and
-// every save go through.
+// The commands on the open save (a slot opened, "다시 읽기", "저장") and the
+// window's half of every load and save: the parts shown after the
+// document's load, and read back into edits for its save.
 
 #include "editor/KarbenEditor.h"
 
@@ -49,50 +50,9 @@ QString openFileDescription(const std::string& file)
 
 } // namespace
 
-bool KarbenEditor::runLoad()
-{
-    warnIfNoHangulFont();
-    // A save killed last time is undone before anything is read.
-    for (const std::string& notice : RestoreUnfinishedSaves()) {
-        showMessage(this, fromCore(notice));
-    }
-    if (!FileExists(GameFileInUse(kItemTableName)) && !enterGameFolder()) {
-        return false;
-    }
-    if (const Status loaded = m_document.loadGameTable(); !loaded) {
-        showMessage(this, fromCore(loaded.message));
-        return false;
-    }
-    rememberGameFolder(QDir::currentPath());
-
-    m_items->fillIdList();
-    return true;
-}
-
-void KarbenEditor::warnIfNoHangulFont()
-{
-    if (form::hasHangulFont()) {
-        return;
-    }
-    // Said in Latin letters, which show without a Korean font.
-    const QString text =
-        QStringLiteral("No font with Korean (Hangul) letters is installed, so the window's texts show as empty boxes.\n"
-                       "Install a Korean font: on Debian or Ubuntu the package fonts-baekmuk, whose Gulim the "
-                       "window is laid out for (sudo apt-get install fonts-baekmuk); on Windows the Korean "
-                       "supplemental fonts "
-                       "(Gulim, Malgun Gothic) from Settings, Apps, Optional features.");
-    (void)console::WriteText(console::Stream::Error, "karben_editor: " + text.toStdString() + "\n");
-    showMessage(this, text, QStringLiteral("Karben editor"));
-}
-
 void KarbenEditor::onOpenSlot(int index)
 {
     openFile(SlotFileName(index + 1));
-}
-
-WindowQuestions KarbenEditor::questions(const BoxReading* reading)
-{
-    return WindowQuestions(this, {[this] { return hasUnsavedEdits(); }, [this] { return mayDropEdits(); }}, reading);
 }
 
 void KarbenEditor::openFile(const std::string& name)
@@ -101,8 +61,7 @@ void KarbenEditor::openFile(const std::string& name)
     if (!mayRunCommand()) {
         return;
     }
-    WindowQuestions asked = questions();
-    if (m_document.open(name, asked)) {
+    if (m_document.open(name, m_questions)) {
         showLoadedSave();
     }
 }
@@ -112,8 +71,7 @@ void KarbenEditor::onReread()
     if (!mayRunCommand()) {
         return;
     }
-    WindowQuestions asked = questions();
-    if (m_document.reread(asked)) {
+    if (m_document.reread(m_questions)) {
         showLoadedSave();
     }
 }
@@ -133,8 +91,9 @@ void KarbenEditor::showLoadedSave()
         part->showSave(game);
     }
 
-    // What the load shows is what later edits are told by; this sets the title.
-    rememberShownTexts();
+    // What the load shows is what later edits are told by, and the title.
+    rememberShown(m_parts);
+    showTitle();
     m_money->reveal();
     m_items->revealRows();
     m_commands->showButtons();
@@ -163,7 +122,7 @@ void KarbenEditor::showTitle()
     }
     // The file's name only, wherever it is kept.
     QString title = QString::fromUtf8(kLoadedTitlePrefix) + QFileInfo(fromCore(file)).fileName() + QLatin1Char(']');
-    if (hasUnsavedEdits()) {
+    if (hasUnsavedEdits(m_document, m_parts)) {
         title += QLatin1Char('*');
     }
     setWindowTitle(title);
@@ -182,7 +141,7 @@ bool KarbenEditor::WriteSaveFile()
         return false;
     }
     const std::string before = m_document.file();
-    WindowQuestions asked = questions(&reading);
+    WindowQuestions asked = m_questions.during(reading);
     if (!m_document.save(edits, asked)) {
         return false;
     }
@@ -191,7 +150,8 @@ bool KarbenEditor::WriteSaveFile()
         setAccessibleDescription(openFileDescription(m_document.file()));
     }
     // The boxes keep what was typed, and that is now what is saved.
-    rememberShownTexts();
+    rememberShown(m_parts);
+    showTitle();
     m_commands->refreshRestoreEntry();
     return true;
 }

@@ -8,7 +8,6 @@
 #include "editor/KarbenEditor.h"
 #include "editor/commands/PathDialogs.h"
 #include "editor/commands/RememberedFolder.h"
-#include "editor/commands/SaveDrop.h"
 #include "editor/form/FormLayer.h"
 #include "editor/items/ItemList.h"
 #include "editor/messages/Messages.h"

@@ -4,30 +4,20 @@
 
 #include "editor/KarbenEditor.h"
 
-#include "console/Console.h"
 #include "editor/characters/MoneyBox.h"
-#include "editor/commands/RememberedFolder.h"
 #include "editor/commands/WindowCommands.h"
 #include "editor/commands/WindowQuestions.h"
 #include "editor/form/BoxText.h"
 #include "editor/form/ControlIndex.h"
 #include "editor/form/SavePart.h"
 #include "editor/items/ItemList.h"
-#include "editor/messages/MessageText.h"
 #include "editor/messages/Messages.h"
 #include "editor/messages/Particles.h"
-#include "fileio/FileExists.h"
-#include "fileio/Journal.h"
-#include "fileio/VirtualStore.h"
-#include "savedata/SaveEdit.h"
-#include "savedata/SaveFile.h"
 #include "savedata/SaveSlot.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace karben {
 

@@ -59,28 +59,34 @@ TEST(SaveDocument, AMissingSaveIsSaidAndNothingIsAsked)
     EXPECT_TRUE(document.file().empty());
 }
 
-TEST(SaveDocument, NoToDroppingEditsKeepsTheOpenSave)
-{
+// A document with Save.001 open, nothing asked yet.
+class OpenDocument : public ::testing::Test {
+protected:
+    OpenDocument()
+    {
+        dir.writeFile("Save.001", original);
+        EXPECT_TRUE(document.open("Save.001", questions));
+        questions.asked.clear();
+    }
+
     const TempGameDir dir;
-    dir.writeFile("Save.001", test::BuildSave(kShape, 1));
-    dir.writeFile("Save.002", test::BuildSave({5, 0, {}}, 2));
+    const Bytes original = test::BuildSave(kShape, 7);
     SaveDocument document;
     ScriptedQuestions questions;
-    ASSERT_TRUE(document.open("Save.001", questions));
+};
+
+TEST_F(OpenDocument, NoToDroppingEditsKeepsTheOpenSave)
+{
+    dir.writeFile("Save.002", test::BuildSave({5, 0, {}}, 2));
     questions.answer = false;
     EXPECT_FALSE(document.open("Save.002", questions));
-    EXPECT_EQ(questions.asked, (std::vector<std::string>{"drop", "drop"}));
+    EXPECT_EQ(questions.asked, (std::vector<std::string>{"drop"}));
     EXPECT_EQ(document.game().ItemCount, 2);
     EXPECT_NE(document.file().find("Save.001"), std::string::npos);
 }
 
-TEST(SaveDocument, ASaveWritesTheEditsAndTheModelFollows)
+TEST_F(OpenDocument, ASaveWritesTheEditsAndTheModelFollows)
 {
-    const TempGameDir dir;
-    dir.writeFile("Save.001", test::BuildSave(kShape, 3));
-    SaveDocument document;
-    ScriptedQuestions questions;
-    ASSERT_TRUE(document.open("Save.001", questions));
     ASSERT_TRUE(document.save(MoneyEdit(1234), questions));
     EXPECT_EQ(document.game().Header.Money, 1234);
 
@@ -89,14 +95,8 @@ TEST(SaveDocument, ASaveWritesTheEditsAndTheModelFollows)
     EXPECT_EQ(again.game().Header.Money, 1234);
 }
 
-TEST(SaveDocument, ALoadDuringAQuestionStopsTheSaveUnwritten)
+TEST_F(OpenDocument, ALoadDuringAQuestionStopsTheSaveUnwritten)
 {
-    const TempGameDir dir;
-    const Bytes original = test::BuildSave(kShape, 4);
-    dir.writeFile("Save.001", original);
-    SaveDocument document;
-    ScriptedQuestions questions;
-    ASSERT_TRUE(document.open("Save.001", questions));
     // The misread question lets a re-read run before it is answered.
     questions.during = [&] { ASSERT_TRUE(document.load(document.file(), questions)); };
     EXPECT_FALSE(document.save(MoneyEdit(99), questions));
@@ -104,30 +104,17 @@ TEST(SaveDocument, ALoadDuringAQuestionStopsTheSaveUnwritten)
     EXPECT_EQ(dir.readFile("Save.001"), original);
 }
 
-TEST(SaveDocument, ARefusedEditIsSaidAndNothingIsWritten)
+TEST_F(OpenDocument, ARefusedEditIsSaidAndNothingIsWritten)
 {
-    const TempGameDir dir;
-    const Bytes original = test::BuildSave(kShape, 5);
-    dir.writeFile("Save.001", original);
-    SaveDocument document;
-    ScriptedQuestions questions;
-    ASSERT_TRUE(document.open("Save.001", questions));
-    questions.asked.clear();
     EXPECT_FALSE(document.save(std::vector<FieldEdit>{{"/nowhere", 1}}, questions));
     ASSERT_EQ(questions.asked.size(), 1U);
     EXPECT_EQ(questions.asked[0].rfind("tell ", 0), 0U);
     EXPECT_EQ(dir.readFile("Save.001"), original);
 }
 
-TEST(SaveDocument, ARereadOfAVanishedFileIsSaidAndKeepsTheModel)
+TEST_F(OpenDocument, ARereadOfAVanishedFileIsSaidAndKeepsTheModel)
 {
-    const TempGameDir dir;
-    dir.writeFile("Save.001", test::BuildSave(kShape, 6));
-    SaveDocument document;
-    ScriptedQuestions questions;
-    ASSERT_TRUE(document.open("Save.001", questions));
     std::filesystem::remove(dir.path() / "Save.001");
-    questions.asked.clear();
     EXPECT_FALSE(document.reread(questions));
     ASSERT_EQ(questions.asked.size(), 1U);
     EXPECT_EQ(questions.asked[0].rfind("missing ", 0), 0U);

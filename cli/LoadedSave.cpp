@@ -1,10 +1,7 @@
 #include "cli/LoadedSave.h"
 
 #include "cli/Sha256.h"
-#include "fileio/FileRead.h"
-#include "fileio/FileWrite.h"
 #include "fileio/GamePath.h"
-#include "fileio/OsFile.h"
 #include "fileio/VirtualStore.h"
 #include "savedata/SaveFile.h"
 
@@ -15,8 +12,8 @@ namespace karben::cli {
 
 namespace {
 
-// As the window's read step: a longer layout is not a save.
-constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
+// The window's limit: a longer layout is not a save.
+constexpr auto kMaxFileSize = static_cast<std::size_t>(kMaxSaveSize);
 
 std::ostream* g_notices = nullptr;
 
@@ -79,38 +76,20 @@ Status loadFrom(const std::string& argument, LoadedSave& save, std::istream* in)
         save.layoutSize = parsed.layoutSize;
         return Status::success();
     }
-    // What a killed save left is dealt with first, as the window's read step
-    // does; a file whose old bytes could not be put back is not read.
-    std::string notice;
-    if (const Status recovered = RecoverFromUnfinishedSave(save.path, notice); !recovered) {
-        return WithKind(recovered, StatusKind::CannotWrite);
-    }
-    sayNotice(notice);
-    // Told by its size before a byte is read: a huge or sparse file would
-    // otherwise be read up to the limit first.
-    if (os::FileInfo info; os::StatPath(PathFromUtf8(save.path), info) == 0 && info.kind == os::FileKind::Regular &&
-        info.size >= kMaxFileSize) {
-        return Status::failure(argument + ": 파일이 너무 커서 세이브 파일로 읽지 않았습니다 / too large for a save",
-                               StatusKind::NotASave);
-    }
-    if (os::FileId id; os::IdentityOfPath(PathFromUtf8(save.path), id) == 0) {
-        save.file = id;
-    }
-    ReadResult read = ReadFilePrefix(save.path, kMaxFileSize);
-    if (!read.status) {
-        return WithKind(read.status, StatusKind::CannotRead);
-    }
-    if (read.bytes.size() >= kMaxFileSize) {
-        return Status::failure(argument + ": 파일이 너무 커서 세이브 파일로 읽지 않았습니다 / too large for a save",
-                               StatusKind::NotASave);
-    }
-    ParseResult parsed = ParseSaveGame(read.bytes, argument);
-    if (!parsed.status) {
-        return WithKind(parsed.status, StatusKind::NotASave);
+    // What a killed save left is dealt with first, by the window's own read
+    // step, and said even when the read then fails.
+    WholeReadResult read = ReadWholeSave(save.path, argument);
+    sayNotice(read.notice);
+    save.file = read.file;
+    if (!read) {
+        if (read.tooLarge) {
+            read.message += " / too large for a save";
+        }
+        return static_cast<Status&&>(std::move(read));
     }
     save.bytes = std::move(read.bytes);
-    save.game = std::move(parsed.game);
-    save.layoutSize = parsed.layoutSize;
+    save.game = std::move(read.game);
+    save.layoutSize = read.layoutSize;
     return Status::success();
 }
 
@@ -187,10 +166,11 @@ Status LoadSaveModel(const std::string& argument, LoadedSave& save, std::istream
     save.bytes.clear();
     std::int32_t previousItemCount = 0;
     const ReadStepResult read = ReadSaveStep(save.path, save.game, previousItemCount);
+    // Said even when the read then fails: the file was changed all the same.
+    sayNotice(read.notice);
     if (!read) {
         return withEnglish(read, argument, save.path);
     }
-    sayNotice(read.notice);
     save.file = read.file;
     save.layoutSize = LayoutSize(save.game);
     return Status::success();

@@ -10,14 +10,15 @@ set(karben_floor_textconv "")
 set(karben_floor_fileio textconv)
 set(karben_floor_catalogue fileio textconv)
 set(karben_floor_savedata fileio textconv)
-set(karben_floor_cli savedata catalogue fileio textconv console)
-set(karben_floor_editor savedata catalogue fileio textconv console)
-set(karben_floor_app editor savedata catalogue fileio textconv console)
+set(karben_floor_document savedata catalogue fileio textconv)
+set(karben_floor_cli document savedata catalogue fileio textconv console)
+set(karben_floor_editor document savedata catalogue fileio textconv console)
+set(karben_floor_app editor document savedata catalogue fileio textconv console)
 # Folders whose sources must not include Qt.
-set(karben_no_qt console textconv fileio catalogue savedata cli)
+set(karben_no_qt console textconv fileio catalogue savedata document cli)
 # Every folder a quoted include may name; other names (a sibling header's
 # own subfolder, "icons/...") are not floors.
-set(karben_floors console textconv fileio catalogue savedata cli editor app)
+set(karben_floors console textconv fileio catalogue savedata document cli editor app)
 
 set(karben_climbs "")
 foreach(floor IN LISTS karben_floors)

@@ -1,17 +1,20 @@
-// Where the game's files are: the game folder (the current folder, so the
+// The start, and where the game's files are: the game folder (the current folder, so the
 // six slots and the item table keep their game names), the folder of the
 // last start, and saves opened by their path from anywhere, by the menu or
 // by a drop.
 
+#include "console/Console.h"
 #include "editor/CommandLine.h"
 #include "editor/KarbenEditor.h"
 #include "editor/commands/PathDialogs.h"
 #include "editor/commands/RememberedFolder.h"
-#include "editor/commands/SaveDrop.h"
+#include "editor/form/FormLayer.h"
+#include "editor/items/ItemList.h"
 #include "editor/messages/Messages.h"
 #include "editor/messages/Particles.h"
 #include "fileio/FileExists.h"
 #include "fileio/GamePath.h"
+#include "fileio/Journal.h"
 #include "fileio/VirtualStore.h"
 
 #include <QApplication>
@@ -55,7 +58,79 @@ QString shownPath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+void showNotAGameFolder(QWidget* window, const QString& folder)
+{
+    showMessage(window,
+                QStringLiteral("%1 게임 폴더가 아닙니다: %2 없습니다.")
+                    .arg(withParticle(shownPath(folder), Particle::TopicEunNeun),
+                         withParticle(shownPath(folder) + QDir::separator() + QString::fromUtf8(kItemTableName),
+                                      Particle::SubjectIga)));
+}
+
+bool enterGameFolder(QWidget* window, bool folderNamed)
+{
+    if (!folderNamed) {
+        const QString remembered = rememberedGameFolder();
+        if (!remembered.isEmpty() && holdsItemTable(remembered) && QDir::setCurrent(remembered)) {
+            return true;
+        }
+    }
+    // The game's own words only where there is no such file at all; a
+    // folder or a broken link in its place gets the file layer's reason.
+    const Status why = WhyNotAFile(kItemTableName);
+    showMessage(window, why ? QStringLiteral("data\\item.itm not found!!") : QString::fromStdString(why.message));
+    for (;;) {
+        const QString folder = askForPath(window, PathDialog::GameFolder, QDir::currentPath());
+        if (folder.isEmpty()) {
+            return false;
+        }
+        if (!holdsItemTable(folder)) {
+            showNotAGameFolder(window, folder);
+        } else if (!QDir::setCurrent(folder)) {
+            showMessage(window, QStringLiteral("게임 폴더로 들어갈 수 없습니다: %1").arg(shownPath(folder)));
+        } else {
+            return true;
+        }
+    }
+}
+
+void warnIfNoHangulFont(QWidget* window)
+{
+    if (form::hasHangulFont()) {
+        return;
+    }
+    // Said in Latin letters, which show without a Korean font.
+    const QString text =
+        QStringLiteral("No font with Korean (Hangul) letters is installed, so the window's texts show as empty boxes.\n"
+                       "Install a Korean font: on Debian or Ubuntu the package fonts-baekmuk, whose Gulim the "
+                       "window is laid out for (sudo apt-get install fonts-baekmuk); on Windows the Korean "
+                       "supplemental fonts "
+                       "(Gulim, Malgun Gothic) from Settings, Apps, Optional features.");
+    (void)console::WriteText(console::Stream::Error, "karben_editor: " + text.toStdString() + "\n");
+    showMessage(window, text, QStringLiteral("Karben editor"));
+}
+
 } // namespace
+
+bool KarbenEditor::runLoad()
+{
+    warnIfNoHangulFont(this);
+    // A save killed last time is undone before anything is read.
+    for (const std::string& notice : RestoreUnfinishedSaves()) {
+        showMessage(this, QString::fromStdString(notice));
+    }
+    if (!FileExists(GameFileInUse(kItemTableName)) && !enterGameFolder(this, m_gameFolderNamed)) {
+        return false;
+    }
+    if (const Status loaded = m_document.loadGameTable(); !loaded) {
+        showMessage(this, QString::fromStdString(loaded.message));
+        return false;
+    }
+    rememberGameFolder(QDir::currentPath());
+
+    m_items->fillIdList();
+    return true;
+}
 
 bool KarbenEditor::start(const CommandLine& commandLine)
 {
@@ -72,64 +147,12 @@ bool KarbenEditor::start(const CommandLine& commandLine)
     return true;
 }
 
-bool KarbenEditor::enterGameFolder()
-{
-    if (!m_gameFolderNamed) {
-        const QString remembered = rememberedGameFolder();
-        if (!remembered.isEmpty() && holdsItemTable(remembered) && QDir::setCurrent(remembered)) {
-            return true;
-        }
-    }
-    // The game's own words only where there is no such file at all; a
-    // folder or a broken link in its place gets the file layer's reason.
-    const Status why = WhyNotAFile(kItemTableName);
-    showMessage(this, why ? QStringLiteral("data\\item.itm not found!!") : QString::fromStdString(why.message));
-    for (;;) {
-        const QString folder = askForPath(this, PathDialog::GameFolder, QDir::currentPath());
-        if (folder.isEmpty()) {
-            return false;
-        }
-        if (!holdsItemTable(folder)) {
-            showNotAGameFolder(folder);
-        } else if (!QDir::setCurrent(folder)) {
-            showMessage(this, QStringLiteral("게임 폴더로 들어갈 수 없습니다: %1").arg(shownPath(folder)));
-        } else {
-            return true;
-        }
-    }
-}
-
-void KarbenEditor::showNotAGameFolder(const QString& folder)
-{
-    showMessage(this,
-                QStringLiteral("%1 게임 폴더가 아닙니다: %2 없습니다.")
-                    .arg(withParticle(shownPath(folder), Particle::TopicEunNeun),
-                         withParticle(shownPath(folder) + QDir::separator() + QString::fromUtf8(kItemTableName),
-                                      Particle::SubjectIga)));
-}
-
-const ItemCatalogue* KarbenEditor::itemTableFor(const std::string& file, std::optional<ItemCatalogue>& own)
-{
-    // A save kept in another folder takes its names from that folder's table
-    // when there is one.
-    const QString folder = QFileInfo(QString::fromStdString(file)).absolutePath();
-    if (QFileInfo(folder) == QFileInfo(QDir::currentPath()) || !holdsItemTable(folder)) {
-        return &m_gameCatalogue;
-    }
-    own.emplace();
-    if (const Status loaded = LoadItemCatalogue(*own, fsPath(folder)); !loaded) {
-        showMessage(this, QString::fromStdString(loaded.message));
-        return nullptr;
-    }
-    return &*own;
-}
-
 void KarbenEditor::openSaveFile(const QString& path)
 {
     openFile(corePath(QFileInfo(path).absoluteFilePath()));
 }
 
-void KarbenEditor::onMnuOpenOtherClick()
+void KarbenEditor::onOpenOther()
 {
     if (!mayRunCommand()) {
         return;
@@ -140,7 +163,7 @@ void KarbenEditor::onMnuOpenOtherClick()
     }
 }
 
-void KarbenEditor::onMnuGameFolderClick()
+void KarbenEditor::onChangeGameFolder()
 {
     if (!mayRunCommand()) {
         return;
@@ -150,7 +173,7 @@ void KarbenEditor::onMnuGameFolderClick()
         return;
     }
     if (!holdsItemTable(folder)) {
-        showNotAGameFolder(folder);
+        showNotAGameFolder(this, folder);
         return;
     }
     ItemCatalogue table;
@@ -164,55 +187,22 @@ void KarbenEditor::onMnuGameFolderClick()
     // The open save stays open, named by its path now that the slots mean
     // another folder; it is read again, so dropped edits go and its names
     // come from the table that now applies.
-    const std::string open = m_currentFile.empty()
-        ? std::string()
-        : corePath(QFileInfo(QString::fromStdString(m_currentFile)).absoluteFilePath());
+    const std::string& current = m_document.file();
+    const std::string open =
+        current.empty() ? std::string() : corePath(QFileInfo(QString::fromStdString(current)).absoluteFilePath());
     if (!QDir::setCurrent(folder)) {
         showMessage(this, QStringLiteral("게임 폴더로 들어갈 수 없습니다: %1").arg(shownPath(folder)));
         return;
     }
-    m_gameCatalogue = table;
+    m_document.useGameTable(table);
     rememberGameFolder(QDir::currentPath());
     if (open.empty()) {
-        m_itemCatalogue = table;
         return;
     }
-    m_currentFile = open;
-    const std::string file = GameFileInUse(open);
-    if (!FileExists(file)) {
-        showMissingSaveFile(file);
-        return;
+    m_document.nameFile(open);
+    if (m_document.open(open, m_questions, SaveDocument::IfEdited::Drop)) {
+        showLoadedSave();
     }
-    LoadSaveFile(file);
-}
-
-void KarbenEditor::watchForDrops()
-{
-    new SaveDropFilter(this, [this](const QList<QUrl>& urls) { onSaveDropped(urls); });
-}
-
-void KarbenEditor::onSaveDropped(const QList<QUrl>& urls)
-{
-    if (urls.size() != 1) {
-        showMessage(
-            this,
-            QStringLiteral("세이브 파일은 한 번에 하나만 열 수 있습니다. 놓은 것이 %1개입니다.").arg(urls.size()));
-        return;
-    }
-    const QUrl& url = urls.front();
-    if (!url.isLocalFile()) {
-        showMessage(this, QStringLiteral("이 컴퓨터의 파일이 아니어서 열 수 없습니다: %1").arg(url.toDisplayString()));
-        return;
-    }
-    const QString path = url.toLocalFile();
-    if (QFileInfo(path).isDir()) {
-        showMessage(this,
-                    QStringLiteral("%1 폴더입니다. 세이브 파일을 하나 놓으세요. 게임 폴더는 '게임 폴더 바꾸기…'로 "
-                                   "바꿉니다.")
-                        .arg(withParticle(shownPath(path), Particle::TopicEunNeun)));
-        return;
-    }
-    openSaveFile(path);
 }
 
 } // namespace karben

@@ -1,5 +1,7 @@
 #include "editor/KarbenEditor.h"
 
+#include "editor/commands/SaveDrop.h"
+
 namespace karben {
 
 namespace {
@@ -15,8 +17,11 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
 KarbenEditor::KarbenEditor(QWidget* parent) : QMainWindow(parent, kWindowFlags)
 {
     createLayout();
-    watchForEdits();
-    watchForDrops();
+    new SaveDropFilter(this, [this](const QList<QUrl>& urls) {
+        if (const QString path = droppedSave(this, urls); !path.isEmpty()) {
+            openSaveFile(path);
+        }
+    });
 }
 
 KarbenEditor::~KarbenEditor() = default;

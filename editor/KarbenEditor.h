@@ -1,10 +1,8 @@
 #pragma once
 
-#include "catalogue/ItemCatalogue.h"
+#include "document/SaveDocument.h"
+#include "editor/commands/WindowQuestions.h"
 #include "editor/form/ControlIndex.h"
-#include "fileio/OsFile.h"
-#include "savedata/SaveEdit.h"
-#include "savedata/SaveGame.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -22,27 +20,34 @@
 
 namespace karben {
 
-class BoxReading;
 class CharacterPanel;
 struct CommandLine;
 class ItemList;
 class MoneyBox;
+class SavePart;
 class WindowCommands;
 
 // The top-left corner of a window's frame that centres the window, frame
 // included, on `available`; never above or left of it.
 [[nodiscard]] QPoint CentredFrameTopLeft(const QRect& available, const QSize& client, const QMargins& frame);
 
-// The program's only window. It holds the model, the item tables, the
-// current file and the load and save flow, and wires its parts, each of
-// which owns its controls: a CharacterPanel per character and the MoneyBox
-// (editor/characters/), the ItemList (editor/items/), the WindowCommands
-// (editor/commands/). The window asks them through their own functions and
-// never touches their controls. Its own files: WindowLayout.cpp (the parts
-// put together, the fixed frame), StartupCommands.cpp (start-up, the
-// commands, LoadSaveFile, WriteSaveFile), UnsavedEdits.cpp, GameFolder.cpp
-// (the game folder, saves opened by path and dropped files). Messages and
-// questions go through editor/messages/Messages.h.
+// Before the first load nothing can be edited; after it, whether any part
+// shows something else than at the load or the last save.
+[[nodiscard]] bool hasUnsavedEdits(const SaveDocument& document, const std::vector<SavePart*>& parts);
+
+// The program's only window. The open save, its file, the item tables and
+// the load, re-read and save flows are the SaveDocument's
+// (document/SaveDocument.h); the window asks the document's questions with
+// its message boxes (WindowQuestions) and wires its parts, each of which owns
+// its controls: a CharacterPanel per character and the MoneyBox
+// (editor/characters/), the ItemList (editor/items/), all three behind the
+// SavePart face, and the WindowCommands (editor/commands/). The window asks
+// them through their own functions and never touches their controls. Its own
+// files: WindowLayout.cpp (the parts put together, the fixed frame),
+// SaveCommands.cpp (the commands on the open save, the parts shown after a
+// load and read back for a save), UnsavedEdits.cpp, GameFolder.cpp (the
+// start, the game folder, saves opened by path), RestoreVersion.cpp. Messages and questions go
+// through editor/messages/Messages.h.
 class KarbenEditor : public QMainWindow {
     Q_OBJECT
 
@@ -64,9 +69,9 @@ public:
     // drop): as a slot is opened, asking first when there are unsaved edits.
     void openSaveFile(const QString& path);
 
-    [[nodiscard]] const SaveGame& saveGame() const { return m_saveGame; }
-    [[nodiscard]] const std::string& currentFile() const { return m_currentFile; }
-    [[nodiscard]] std::int32_t previousItemCount() const { return m_previousItemCount; }
+    [[nodiscard]] const SaveGame& saveGame() const { return m_document.game(); }
+    [[nodiscard]] const std::string& currentFile() const { return m_document.file(); }
+    [[nodiscard]] std::int32_t previousItemCount() const { return m_document.previousItemCount(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -82,76 +87,38 @@ protected:
 
 private:
     // The command handlers; the parts' signals call them.
-    void onMnuOpenFileClick(int index);
-    void onMnuOpenOtherClick();
-    void onMnuGameFolderClick();
-    void onSaveDropped(const QList<QUrl>& urls);
-    void onCommand1Click();
-    void onCommand2Click();
+    void onOpenSlot(int index);
+    void onOpenOther();
+    void onChangeGameFolder();
+    void onReread();
+    void onSave();
     // RestoreVersion.cpp: "이전 버전으로 되돌리기…".
-    void onMnuRestoreVersionClick();
-    [[nodiscard]] bool hasVersions() const;
+    void onRestoreVersion();
 
-    // WindowLayout.cpp
+    // WindowLayout.cpp: the parts made and wired, the Tab order.
     void createLayout();
-    void setDesignTabOrder();
-    void centreOnScreen();
 
-    // GameFolder.cpp
-    // Started where there is no item table: the remembered game folder, or
-    // the one the player picks. False when the player cancels.
-    [[nodiscard]] bool enterGameFolder();
-    void showNotAGameFolder(const QString& folder);
-    // The table that names the items of `file`: its own folder's when that
-    // holds one (read into `own`), else the game folder's; null when that
-    // table is unreadable (the message has been shown).
-    [[nodiscard]] const ItemCatalogue* itemTableFor(const std::string& file, std::optional<ItemCatalogue>& own);
-    void watchForDrops();
-
-    // StartupCommands.cpp
-    void warnIfNoHangulFont();
+    // SaveCommands.cpp
     // A slot or any save: says so when it is missing, asks first when there
     // are unsaved edits, then loads it.
     void openFile(const std::string& file);
-    void LoadSaveFile(const std::string& file);
+    // The parts show the save the document has just loaded.
+    void showLoadedSave();
     // True when the file now holds the window's values; false when a value
     // was refused, the player said No to a question or the write failed.
     [[nodiscard]] bool WriteSaveFile();
-    void showMissingSaveFile(const std::string& file);
     // The loaded file's title, with "*" while there are unsaved edits; the
     // design title until the first load.
     void showTitle();
-    // The show step and the collect step of the panels and the money; the
-    // collect step takes every box through `reading` and returns false at
-    // the first refused one.
-    void showCharacters(const SaveGame& game);
-    [[nodiscard]] bool collectCharacters(const SaveGame& game, BoxReading& reading,
-                                         std::vector<FieldEdit>& edits) const;
 
     // UnsavedEdits.cpp: edits are what differs from the texts shown at the
-    // load or the last save.
-    void watchForEdits();
-    void rememberShownTexts();
-    [[nodiscard]] bool hasUnsavedEdits() const;
-    // Asks "저장" / "저장 안 함" / "취소" when there are unsaved edits; true when
-    // the caller may go on and drop them.
+    // load or the last save. Asks "저장" / "저장 안 함" / "취소" when there
+    // are unsaved edits; true when the caller may go on and drop them.
     [[nodiscard]] bool mayDropEdits();
-    // Asks "다시 읽기" / "취소" when there are unsaved edits; true when the
-    // file may be read again over them.
-    [[nodiscard]] bool mayRereadOverEdits();
 
-    SaveGame m_saveGame;
-    ItemCatalogue m_itemCatalogue;  // the table of the loaded save's names
-    ItemCatalogue m_gameCatalogue;  // the game folder's
+    // The open save, its file, the item tables and the load and save flows.
+    SaveDocument m_document;
     bool m_gameFolderNamed = false; // given on the command line
-    std::string m_currentFile;
-    // The file that CurrentFile led to when it was loaded or saved: a save
-    // to a name that now leads elsewhere asks first.
-    std::optional<os::FileId> m_loadedFile;
-    std::int32_t m_previousItemCount = 0;
-    // Counts every replacement of m_saveGame (loads and saves), so a save can
-    // tell that its model is still the one it started from.
-    std::uint64_t m_modelChanges = 0;
     bool m_placed = false;
     // The frame the window was last centred with, and whether it has been
     // centred again since the window manager added its own.
@@ -163,6 +130,11 @@ private:
     std::array<CharacterPanel*, controls::kPanelCount> m_panels{};
     ItemList* m_items = nullptr;
     MoneyBox* m_money = nullptr;
+    // Every part that shows the save, in the order its values are taken.
+    std::vector<SavePart*> m_parts;
+    // The document's questions, asked over this window.
+    WindowQuestions m_questions{
+        this, {[this] { return hasUnsavedEdits(m_document, m_parts); }, [this] { return mayDropEdits(); }}};
 };
 
 } // namespace karben

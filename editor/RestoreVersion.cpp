@@ -13,24 +13,15 @@
 
 namespace karben {
 
-bool KarbenEditor::hasVersions() const
+void KarbenEditor::onRestoreVersion()
 {
-    if (m_currentFile.empty()) {
-        return false;
-    }
-    Status listed;
-    return !VersionsOfSave(m_currentFile, listed).empty();
-}
-
-void KarbenEditor::onMnuRestoreVersionClick()
-{
-    if (!mayRunCommand() || m_currentFile.empty()) {
+    if (!mayRunCommand() || m_document.file().empty()) {
         return;
     }
-    const std::string file = m_currentFile;
+    const std::string file = m_document.file();
     // Unsaved edits first: a save keeps a version of its own, so the list is
     // read after it.
-    if (!mayDropEdits() || file != m_currentFile) {
+    if (!mayDropEdits() || file != m_document.file()) {
         return;
     }
     Status listed;
@@ -45,17 +36,18 @@ void KarbenEditor::onMnuRestoreVersionClick()
         return;
     }
     const std::optional<std::uint64_t> picked = pickVersion(this, file, versions);
-    if (!picked || file != m_currentFile) {
+    if (!picked || file != m_document.file()) {
         return;
     }
     const auto version = std::find_if(versions.begin(), versions.end(),
                                       [&](const VersionRecord& record) { return record.number == *picked; });
-    if (version == versions.end() || !askRestoreVersion(this, file, versionTime(*version)) || file != m_currentFile) {
+    if (version == versions.end() || !askRestoreVersion(this, file, versionTime(*version)) ||
+        file != m_document.file()) {
         return;
     }
     RestoreStepResult restored = RestoreVersionStep(file, *picked);
     if (restored.versionFailed) {
-        if (!askWriteWithoutVersion(this, QString::fromStdString(restored.message)) || file != m_currentFile) {
+        if (!askWriteWithoutVersion(this, QString::fromStdString(restored.message)) || file != m_document.file()) {
             return;
         }
         restored = RestoreVersionStep(file, *picked, VersionPolicy::Skip);
@@ -68,7 +60,9 @@ void KarbenEditor::onMnuRestoreVersionClick()
         return;
     }
     // The file may have another shape now: read again, as "다시 읽기" does.
-    LoadSaveFile(file);
+    if (m_document.load(file, m_questions)) {
+        showLoadedSave();
+    }
 }
 
 } // namespace karben

@@ -3,56 +3,25 @@
 
 #include "editor/KarbenEditor.h"
 
-#include "editor/characters/CharacterPanel.h"
-#include "editor/characters/MoneyBox.h"
 #include "editor/commands/Questions.h"
-#include "editor/items/ItemList.h"
+#include "editor/form/SavePart.h"
 #include "editor/messages/Messages.h"
 
 #include <QCloseEvent>
 
-#include <algorithm>
-
 namespace karben {
 
-void KarbenEditor::watchForEdits()
+bool hasUnsavedEdits(const SaveDocument& document, const std::vector<SavePart*>& parts)
 {
-    // Every change of a box's text, not only typing, and every edit of the
-    // item rows, retitles the window.
-    connect(m_money, &MoneyBox::edited, this, &KarbenEditor::showTitle);
-    for (CharacterPanel* panel : m_panels) {
-        connect(panel, &CharacterPanel::edited, this, &KarbenEditor::showTitle);
-    }
-    connect(m_items, &ItemList::edited, this, &KarbenEditor::showTitle);
-}
-
-void KarbenEditor::rememberShownTexts()
-{
-    m_money->rememberShown();
-    for (CharacterPanel* panel : m_panels) {
-        panel->rememberShown();
-    }
-    m_items->rememberShown();
-    showTitle();
-}
-
-bool KarbenEditor::hasUnsavedEdits() const
-{
-    // Before the first load nothing can be edited.
-    if (m_currentFile.empty()) {
-        return false;
-    }
-    return m_money->hasEdits() ||
-        std::any_of(m_panels.begin(), m_panels.end(), [](const CharacterPanel* panel) { return panel->hasEdits(); }) ||
-        m_items->hasEdits();
+    return !document.file().empty() && anyEdited(parts);
 }
 
 bool KarbenEditor::mayDropEdits()
 {
-    if (!hasUnsavedEdits()) {
+    if (!hasUnsavedEdits(m_document, m_parts)) {
         return true;
     }
-    switch (askSaveUnsavedEdits(this, m_currentFile)) {
+    switch (askSaveUnsavedEdits(this, m_document.file())) {
     case Answer::Save:
         // A refused value, a failed write or a No to another question keeps
         // the window and the edits.
@@ -62,14 +31,6 @@ bool KarbenEditor::mayDropEdits()
     default:
         return false;
     }
-}
-
-bool KarbenEditor::mayRereadOverEdits()
-{
-    if (!hasUnsavedEdits()) {
-        return true;
-    }
-    return askRereadOverEdits(this);
 }
 
 void KarbenEditor::closeEvent(QCloseEvent* event)

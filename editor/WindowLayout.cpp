@@ -11,6 +11,7 @@
 #include "editor/form/FormControls.h"
 #include "editor/form/WindowStyle.h"
 #include "editor/items/ItemList.h"
+#include "savedata/SaveVersions.h"
 
 #include <QLayout>
 #include <QResizeEvent>
@@ -19,8 +20,44 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace karben {
+
+namespace {
+
+// Money box, the two buttons, the stat boxes panel by panel, then the item
+// list: each part's stops in the order of `parts`, the buttons after the
+// first (the money box). Frames, labels and the picture boxes take no focus.
+std::vector<QWidget*> designTabOrder(const std::vector<SavePart*>& parts, const std::vector<QWidget*>& buttons)
+{
+    std::vector<QWidget*> order;
+    for (const SavePart* part : parts) {
+        const std::vector<QWidget*> stops = part->tabStops();
+        order.insert(order.end(), stops.begin(), stops.end());
+        if (part == parts.front()) {
+            order.insert(order.end(), buttons.begin(), buttons.end());
+        }
+    }
+    return order;
+}
+
+// Centres `window`, frame included, on its screen; the frame it was centred
+// with, none when it has no screen.
+std::optional<QMargins> centreOnScreen(QWidget& window)
+{
+    const QScreen* shown = window.screen();
+    if (shown == nullptr) {
+        return std::nullopt;
+    }
+    const QWindow* handle = window.windowHandle();
+    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+    // The position of a window is that of its frame.
+    window.move(CentredFrameTopLeft(shown->availableGeometry(), window.size(), frame));
+    return frame;
+}
+
+} // namespace
 
 void KarbenEditor::createLayout()
 {
@@ -44,39 +81,36 @@ void KarbenEditor::createLayout()
     for (int panel = 0; panel < controls::kPanelCount; ++panel) {
         m_panels[static_cast<std::size_t>(panel)] = new CharacterPanel(panel, client);
     }
-    m_items = new ItemList(client, m_saveGame, m_itemCatalogue);
+    m_items = new ItemList(client, m_document.game(), m_document.itemTable());
     m_money = new MoneyBox(client);
+    // The order a save's values are taken in, and the Tab order but for the
+    // buttons after the money box.
+    m_parts = {m_money};
+    m_parts.insert(m_parts.end(), m_panels.begin(), m_panels.end());
+    m_parts.push_back(m_items);
     m_commands->addButtons(client);
-    setDesignTabOrder();
+    form::chainTabOrder(designTabOrder(m_parts, m_commands->tabStops()));
+    // After the last item row Tab goes round to the money box.
+    m_items->setStopAfterList(m_money->tabStop());
 
-    connect(m_commands, &WindowCommands::slotChosen, this, &KarbenEditor::onMnuOpenFileClick);
-    connect(m_commands, &WindowCommands::openOtherChosen, this, &KarbenEditor::onMnuOpenOtherClick);
-    connect(m_commands, &WindowCommands::gameFolderChosen, this, &KarbenEditor::onMnuGameFolderClick);
-    connect(m_commands, &WindowCommands::rereadClicked, this, &KarbenEditor::onCommand1Click);
-    connect(m_commands, &WindowCommands::saveClicked, this, &KarbenEditor::onCommand2Click);
-    connect(m_commands, &WindowCommands::restoreVersionChosen, this, &KarbenEditor::onMnuRestoreVersionClick);
-    m_commands->setRestorable([this] { return hasVersions(); });
+    connect(m_commands, &WindowCommands::slotChosen, this, &KarbenEditor::onOpenSlot);
+    connect(m_commands, &WindowCommands::openOtherChosen, this, &KarbenEditor::onOpenOther);
+    connect(m_commands, &WindowCommands::gameFolderChosen, this, &KarbenEditor::onChangeGameFolder);
+    connect(m_commands, &WindowCommands::rereadClicked, this, &KarbenEditor::onReread);
+    connect(m_commands, &WindowCommands::saveClicked, this, &KarbenEditor::onSave);
+    connect(m_commands, &WindowCommands::restoreVersionChosen, this, &KarbenEditor::onRestoreVersion);
+    m_commands->setRestorable([this] {
+        Status listed;
+        return !m_document.file().empty() && !VersionsOfSave(m_document.file(), listed).empty();
+    });
+    // Every change of a box's text, not only typing, and every edit of the
+    // item rows, retitles the window.
+    for (SavePart* part : m_parts) {
+        connect(part, &SavePart::edited, this, &KarbenEditor::showTitle);
+    }
 
     // Fixed border: the client area plus the menu bar, nothing to resize.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void KarbenEditor::setDesignTabOrder()
-{
-    // Money box, the two buttons, the stat boxes panel by panel, then the
-    // item list. Frames, labels and the picture boxes take no focus.
-    std::vector<QWidget*> order = {m_money->tabStop()};
-    const auto append = [&order](const std::vector<QWidget*>& stops) {
-        order.insert(order.end(), stops.begin(), stops.end());
-    };
-    append(m_commands->tabStops());
-    for (const CharacterPanel* panel : m_panels) {
-        append(panel->tabStops());
-    }
-    append(m_items->tabStops());
-    form::chainTabOrder(order);
-    // After the last item row Tab goes round to the money box.
-    m_items->setStopAfterList(m_money->tabStop());
 }
 
 bool KarbenEditor::focusNextPrevChild(bool next)
@@ -98,22 +132,11 @@ QPoint CentredFrameTopLeft(const QRect& available, const QSize& client, const QM
     return topLeft;
 }
 
-void KarbenEditor::centreOnScreen()
-{
-    const QScreen* shown = screen();
-    if (shown == nullptr) {
-        return;
-    }
-    m_centredFrame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    // The position of a window is that of its frame.
-    move(CentredFrameTopLeft(shown->availableGeometry(), size(), m_centredFrame));
-}
-
 void KarbenEditor::showEvent(QShowEvent* event)
 {
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
-        centreOnScreen();
+        m_centredFrame = centreOnScreen(*this).value_or(m_centredFrame);
     }
     QMainWindow::showEvent(event);
 }
@@ -126,7 +149,7 @@ void KarbenEditor::moveEvent(QMoveEvent* event)
     if (m_placed && !m_centredWithFrame && windowHandle() != nullptr &&
         windowHandle()->frameMargins() != m_centredFrame) {
         m_centredWithFrame = true;
-        centreOnScreen();
+        m_centredFrame = centreOnScreen(*this).value_or(m_centredFrame);
     }
 }
 

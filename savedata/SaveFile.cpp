@@ -19,9 +19,17 @@ namespace karben {
 
 namespace {
 
-// Far above any real save (a million items take 8 MB): a longer layout is
-// not a save, and its model would not fit in memory.
-constexpr std::uint64_t kMaxLayoutSize = std::uint64_t{256} << 20;
+constexpr std::uint64_t kMaxLayoutSize = kMaxSaveSize;
+
+// What a killed save left in `file` is put back before it is read; a file
+// whose old bytes could not be put back is not read.
+Status recoverFirst(std::string_view file, std::string& notice)
+{
+    if (Status recovered = RecoverFromUnfinishedSave(file, notice); !recovered) {
+        return WithKind(std::move(recovered), StatusKind::CannotWrite);
+    }
+    return Status::success();
+}
 
 // Parsed as it is read, into one buffer of at most a chunk: the file and the
 // model are never both in memory whole. Bytes refused are "not a save"; a
@@ -65,9 +73,8 @@ WriteStepResult writeFailed(const Status& status)
 ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32_t& previousItemCount)
 {
     ReadStepResult result;
-    if (Status recovered = RecoverFromUnfinishedSave(currentFile, result.notice); !recovered) {
-        // The old bytes could not be put back.
-        static_cast<Status&>(result) = WithKind(std::move(recovered), StatusKind::CannotWrite);
+    if (Status recovered = recoverFirst(currentFile, result.notice); !recovered) {
+        static_cast<Status&>(result) = std::move(recovered);
         return result;
     }
     Status opened;
@@ -90,6 +97,48 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
     previousItemCount = saveGame.ItemCount;
     saveGame = std::move(parsed.game);
     result.file = id;
+    return result;
+}
+
+WholeReadResult ReadWholeSave(std::string_view file, std::string_view shownName)
+{
+    WholeReadResult result;
+    const auto fail = [&result](Status status) {
+        static_cast<Status&>(result) = std::move(status);
+        return std::move(result);
+    };
+    if (Status recovered = recoverFirst(file, result.notice); !recovered) {
+        return fail(std::move(recovered));
+    }
+    const auto tooLarge = [&] {
+        result.tooLarge = true;
+        return Status::failure(std::string(shownName) + ": 파일이 너무 커서 세이브 파일로 읽지 않았습니다",
+                               StatusKind::NotASave);
+    };
+    // Told by its size before a byte is read: a huge or sparse file would
+    // otherwise be read up to the limit first.
+    const std::filesystem::path path = PathFromUtf8(std::string(file));
+    if (os::FileInfo info;
+        os::StatPath(path, info) == 0 && info.kind == os::FileKind::Regular && info.size >= kMaxSaveSize) {
+        return fail(tooLarge());
+    }
+    if (os::FileId id; os::IdentityOfPath(path, id) == 0) {
+        result.file = id;
+    }
+    ReadResult read = ReadFilePrefix(file, static_cast<std::size_t>(kMaxSaveSize));
+    if (!read.status) {
+        return fail(WithKind(read.status, StatusKind::CannotRead));
+    }
+    if (read.bytes.size() >= kMaxSaveSize) {
+        return fail(tooLarge());
+    }
+    ParseResult parsed = ParseSaveGame(read.bytes, shownName);
+    if (!parsed.status) {
+        return fail(WithKind(parsed.status, StatusKind::NotASave));
+    }
+    result.bytes = std::move(read.bytes);
+    result.game = std::move(parsed.game);
+    result.layoutSize = parsed.layoutSize;
     return result;
 }
 

@@ -8,8 +8,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace karben {
+
+// Far above any real save (a million items take 8 MB): a longer layout is
+// not a save, and its model would not fit in memory. The one limit of both
+// programs' reads.
+inline constexpr std::uint64_t kMaxSaveSize = std::uint64_t{256} << 20;
 
 struct ReadStepResult : Status {
     // Said to the player before the load's own messages: a save that did not
@@ -26,6 +32,21 @@ struct ReadStepResult : Status {
 // put back first.
 [[nodiscard]] ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame,
                                           std::int32_t& previousItemCount);
+
+struct WholeReadResult : ReadStepResult {
+    std::vector<std::uint8_t> bytes;
+    SaveGame game;
+    std::size_t layoutSize = 0;
+    bool tooLarge = false; // kMaxSaveSize bytes or more
+};
+
+// The read step for a caller that keeps the file's bytes (the command line's
+// digest, the bytes after the layout): what a killed save left is put back
+// first, as by ReadSaveStep, and said in `notice` even when the read then
+// fails; a file of kMaxSaveSize bytes or more is not read (NotASave, its
+// message "<shownName>: 파일이 너무 커서 …"). `shownName` names the file in
+// the messages of the parse.
+[[nodiscard]] WholeReadResult ReadWholeSave(std::string_view file, std::string_view shownName);
 
 // What to do when another program saved a file of the same shape since the load.
 enum class IfChangedOnDisk {

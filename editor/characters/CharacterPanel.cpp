@@ -49,7 +49,7 @@ int shownCharacters(const SaveGame& game, int panels)
 
 // Owned by the window, so it outlives its controls.
 CharacterPanel::CharacterPanel(int panel, QWidget* client)
-    : QObject(client->window()), m_panel(panel), m_valueNames(valueNameTails())
+    : SavePart(client->window()), m_panel(panel), m_valueNames(valueNameTails())
 {
     m_frame = new QGroupBox(QStringLiteral("캐릭터 1"), client);
     m_frame->setObjectName(form::elementName(QStringLiteral("Frame1"), panel));
@@ -92,6 +92,19 @@ void CharacterPanel::showCharacter(const CharacterRecord& character)
         const QSignalBlocker quiet(box);
         setBoxText(box, numberText(character.Stats.Values[static_cast<std::size_t>(value)]));
     }
+}
+
+void CharacterPanel::showSave(const SaveGame& game)
+{
+    hideCharacter();
+    if (m_panel < shownCharacters(game, controls::kPanelCount)) {
+        showCharacter(game.Characters[static_cast<std::size_t>(m_panel)]);
+    }
+}
+
+bool CharacterPanel::collectEdits(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const
+{
+    return m_panel >= shownCharacters(game, controls::kPanelCount) || collect(reading, edits);
 }
 
 void CharacterPanel::nameValueBoxes(const QString& characterName)

@@ -6,10 +6,10 @@
 // they differ from what it showed at the load or the last save.
 
 #include "editor/form/ControlIndex.h"
+#include "editor/form/SavePart.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
 
-#include <QObject>
 #include <QStringList>
 
 #include <array>
@@ -27,7 +27,7 @@ class BoxReading;
 // Characters beyond the panels are not shown and keep their values.
 [[nodiscard]] int shownCharacters(const SaveGame& game, int panels);
 
-class CharacterPanel : public QObject {
+class CharacterPanel : public SavePart {
     Q_OBJECT
 
 public:
@@ -44,16 +44,17 @@ public:
     // at the first refused one.
     [[nodiscard]] bool collect(BoxReading& reading, std::vector<FieldEdit>& edits) const;
 
-    // What the boxes show now is what later edits are told by.
-    void rememberShown();
-    [[nodiscard]] bool hasEdits() const;
+    // Hidden, then the character of this panel when `game` has one.
+    void showSave(const SaveGame& game) override;
+    // Nothing from a panel `game` has no character for.
+    [[nodiscard]] bool collectEdits(const SaveGame& game, BoxReading& reading,
+                                    std::vector<FieldEdit>& edits) const override;
 
-    // The boxes top to bottom, for the window's Tab order.
-    [[nodiscard]] std::vector<QWidget*> tabStops() const;
+    void rememberShown() override;
+    [[nodiscard]] bool hasEdits() const override;
 
-signals:
-    // Any change of a box's text, typed or not, but for showCharacter's.
-    void edited();
+    // The boxes top to bottom.
+    [[nodiscard]] std::vector<QWidget*> tabStops() const override;
 
 private:
     // Accessible names of the ten boxes: the character, the caption and,

@@ -12,7 +12,7 @@
 namespace karben {
 
 // Owned by the window, so it outlives its controls.
-MoneyBox::MoneyBox(QWidget* client) : QObject(client->window())
+MoneyBox::MoneyBox(QWidget* client) : SavePart(client->window())
 {
     const QFont large = form::gulimFont(design::kLargePoints, false);
 

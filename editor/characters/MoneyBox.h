@@ -4,10 +4,10 @@
 // header, taken back as an edit, and compared with what it showed at the
 // load or the last save.
 
+#include "editor/form/SavePart.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
 
-#include <QObject>
 #include <QString>
 
 #include <vector>
@@ -20,7 +20,7 @@ namespace karben {
 
 class BoxReading;
 
-class MoneyBox : public QObject {
+class MoneyBox : public SavePart {
     Q_OBJECT
 
 public:
@@ -35,15 +35,19 @@ public:
     // The box through `reading`; false when it is refused.
     [[nodiscard]] bool collect(BoxReading& reading, std::vector<FieldEdit>& edits) const;
 
-    void rememberShown();
-    [[nodiscard]] bool hasEdits() const;
+    void showSave(const SaveGame& game) override { showMoney(game); }
+    [[nodiscard]] bool collectEdits(const SaveGame& /*game*/, BoxReading& reading,
+                                    std::vector<FieldEdit>& edits) const override
+    {
+        return collect(reading, edits);
+    }
+
+    void rememberShown() override;
+    [[nodiscard]] bool hasEdits() const override;
 
     // The box, for the window's Tab order.
     [[nodiscard]] QWidget* tabStop() const;
-
-signals:
-    // Any change of the box's text, typed or not, but for showMoney's.
-    void edited();
+    [[nodiscard]] std::vector<QWidget*> tabStops() const override { return {tabStop()}; }
 
 private:
     QLabel* m_caption = nullptr;

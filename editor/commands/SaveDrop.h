@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -14,6 +15,10 @@
 class QWidget;
 
 namespace karben {
+
+// The one local file that is not a folder among `urls`, the save to open;
+// empty, and said why over `window`, otherwise.
+[[nodiscard]] QString droppedSave(QWidget* window, const QList<QUrl>& urls);
 
 class SaveDropFilter : public QObject {
 public:

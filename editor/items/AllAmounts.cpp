@@ -82,12 +82,12 @@ void ItemList::showItemRowMenu(QWidget* row, const QPoint& globalPos)
     QAction* all = menu->addAction(QStringLiteral("모든 수량 바꾸기…"));
     all->setObjectName(QStringLiteral("mnuAllAmounts"));
     all->setEnabled(m_itemRows > 0);
-    connect(all, &QAction::triggered, this, &ItemList::onAllAmountsClick);
+    connect(all, &QAction::triggered, this, &ItemList::onSetAllAmounts);
     // Not exec(): the menu must not hold up whoever opened it.
     menu->popup(globalPos);
 }
 
-void ItemList::onAllAmountsClick()
+void ItemList::onSetAllAmounts()
 {
     if (m_itemRows <= 0 || !mayRunCommand()) {
         return;

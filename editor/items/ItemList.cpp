@@ -19,7 +19,7 @@ namespace karben {
 
 // Owned by the window, so it outlives its controls.
 ItemList::ItemList(QWidget* client, const SaveGame& model, const ItemCatalogue& names)
-    : QObject(client->window()), m_model(model), m_names(names)
+    : SavePart(client->window()), m_model(model), m_names(names)
 {
     m_frame2 = new QGroupBox(QStringLiteral("아이템"), client);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
@@ -58,7 +58,7 @@ ItemList::ItemList(QWidget* client, const SaveGame& model, const ItemCatalogue& 
     m_vScroll1->setPageStep(design::kItemScrollPageStep);
     // The list follows the thumb when it is released, not while it is dragged.
     m_vScroll1->setTracking(false);
-    connect(m_vScroll1, &QScrollBar::valueChanged, this, &ItemList::onVScroll1Change);
+    connect(m_vScroll1, &QScrollBar::valueChanged, this, &ItemList::onScrolled);
     // The wheel over the rows and the viewport scrolls them, as over the bar.
     new WheelToScrollBar(m_frame2, m_vScroll1);
 }

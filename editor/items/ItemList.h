@@ -8,11 +8,11 @@
 
 #include "catalogue/ItemCatalogue.h"
 #include "editor/form/FormLayer.h"
+#include "editor/form/SavePart.h"
 #include "editor/items/ItemRowPool.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -32,7 +32,7 @@ namespace karben {
 
 class BoxReading;
 
-class ItemList : public QObject {
+class ItemList : public SavePart {
     Q_OBJECT
 
 public:
@@ -52,30 +52,34 @@ public:
     // refused quantity.
     [[nodiscard]] bool CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const;
 
+    // The rows of the model the list was given, which is `game`.
+    void showSave(const SaveGame& /*game*/) override { BuildItemRows(); }
+    [[nodiscard]] bool collectEdits(const SaveGame& game, BoxReading& reading,
+                                    std::vector<FieldEdit>& edits) const override
+    {
+        return CollectItemRows(game, reading, edits);
+    }
+
     // What the rows show now is what later edits are told by.
-    void rememberShown();
-    [[nodiscard]] bool hasEdits() const;
+    void rememberShown() override;
+    [[nodiscard]] bool hasEdits() const override;
 
     // Tab and Shift+Tab from `from` through the rows, in the order of the
     // rows; false when Tab is not the list's to take.
     [[nodiscard]] bool tabFrom(QWidget* from, bool next);
     // Where Tab goes on after the last row: the window's first stop.
     void setStopAfterList(QWidget* stop) { m_stopAfter = stop; }
-    // The scroll bar and row 0, for the window's Tab order.
-    [[nodiscard]] std::vector<QWidget*> tabStops() const;
-
-signals:
-    // A row's pick or quantity changed, or every quantity.
-    void edited();
+    // The scroll bar and row 0.
+    [[nodiscard]] std::vector<QWidget*> tabStops() const override;
 
 protected:
     // A row's control taking the focus scrolls into view.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void onCboItemClick(int row);
-    void onItemAmountEdit(int row, const QString& text);
-    void onVScroll1Change();
+    void onItemPicked(int row);
+    void onAmountTyped(int row, const QString& text);
+    void onScrolled();
 
     // ItemRows.cpp: the pool, which rows are in view, which pool row shows
     // each, and the one place where a pool row is filled for an item row
@@ -96,7 +100,7 @@ private:
     // AllAmounts.cpp
     void watchItemRowMenu(const ItemRowControls& controls);
     void showItemRowMenu(QWidget* row, const QPoint& globalPos);
-    void onAllAmountsClick();
+    void onSetAllAmounts();
     void applyAllAmounts(const QString& text);
 
     // ItemEdits.cpp

@@ -235,11 +235,11 @@ void ItemList::addPoolRow()
         return name ? QString::fromStdString(*name) : QString();
     });
     // The handlers take the row the pool row shows at the time.
-    const auto pick = [this, slot] { onCboItemClick(m_itemPool[slot].row); };
+    const auto pick = [this, slot] { onItemPicked(m_itemPool[slot].row); };
     connect(controls.list, &QComboBox::activated, this, pick);
     connect(controls.list, &QComboBox::currentIndexChanged, this, pick);
     connect(controls.amount, &QLineEdit::textChanged, this,
-            [this, slot](const QString& text) { onItemAmountEdit(m_itemPool[slot].row, text); });
+            [this, slot](const QString& text) { onAmountTyped(m_itemPool[slot].row, text); });
     for (QWidget* focusable : {static_cast<QWidget*>(controls.list), static_cast<QWidget*>(controls.name),
                                static_cast<QWidget*>(controls.amount)}) {
         focusable->installEventFilter(this);
@@ -395,7 +395,7 @@ QString ItemList::itemNameText(const ItemRowControls& controls) const
     return QStringLiteral("알 수 없는 아이템 번호 %1").arg(numberText(id));
 }
 
-void ItemList::onCboItemClick(int row)
+void ItemList::onItemPicked(int row)
 {
     ItemRowControls* const controls = itemRowShowing(row);
     if (controls == nullptr) {
@@ -408,7 +408,7 @@ void ItemList::onCboItemClick(int row)
     emit edited();
 }
 
-void ItemList::onItemAmountEdit(int row, const QString& text)
+void ItemList::onAmountTyped(int row, const QString& text)
 {
     if (row >= 0) {
         m_itemEdits[row].amount = text;
@@ -416,7 +416,7 @@ void ItemList::onItemAmountEdit(int row, const QString& text)
     }
 }
 
-void ItemList::onVScroll1Change()
+void ItemList::onScrolled()
 {
     form::TwipsRect holder = twipsRect(m_picItem);
     holder.top = -m_vScroll1->value();

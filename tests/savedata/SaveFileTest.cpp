@@ -413,5 +413,39 @@ TEST(SlotFileName, NamesTheSlotsAsTheGameDoes)
     EXPECT_EQ(SlotFileName(6), "Save.006");
 }
 
+// The command line's read: the model as the window's read step makes it, and
+// every byte of the file, those after the layout included.
+TEST(ReadWholeSave, KeepsEveryByteAndTheModel)
+{
+    const TempGameDir dir;
+    const Bytes layout = test::BuildSave(kSmallShape, 21);
+    Bytes file = layout;
+    file.insert(file.end(), {0xAB, 0xCD, 0xEF});
+    dir.writeFile("Save.001", file);
+
+    const WholeReadResult read = ReadWholeSave("Save.001", "Save.001");
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_EQ(read.bytes, file);
+    EXPECT_EQ(read.layoutSize, layout.size());
+    EXPECT_TRUE(test::ModelMatchesBytes(read.game, layout, kSmallShape));
+    EXPECT_TRUE(read.file.has_value());
+    EXPECT_TRUE(read.notice.empty());
+}
+
+TEST(ReadWholeSave, AFileOfTheLimitIsNotReadAndIsNamed)
+{
+    const TempGameDir dir;
+    dir.writeFile("Save.001", test::BuildSave(kSmallShape, 22));
+    // Sparse: the size is told before a byte is read.
+    fs::resize_file(dir.path() / "Save.001", kMaxSaveSize);
+
+    const WholeReadResult read = ReadWholeSave("Save.001", "huge.sav");
+    EXPECT_FALSE(read.ok);
+    EXPECT_TRUE(read.tooLarge);
+    EXPECT_EQ(read.kind, StatusKind::NotASave);
+    EXPECT_EQ(read.message, "huge.sav: 파일이 너무 커서 세이브 파일로 읽지 않았습니다");
+    EXPECT_TRUE(read.bytes.empty());
+}
+
 } // namespace
 } // namespace karben

@@ -82,7 +82,7 @@ Status loadFrom(const std::string& argument, LoadedSave& save, std::istream* in)
     // What a killed save left is dealt with first, as the window's read step
     // does; a file whose old bytes could not be put back is not read.
     std::string notice;
-    if (const Status recovered = RecoverFromUnfinishedSave(save.path, notice); !recovered) {
+    if (const Status recovered = RecoverBeforeLoad(save.path, notice); !recovered) {
         return WithKind(recovered, StatusKind::CannotWrite);
     }
     sayNotice(notice);

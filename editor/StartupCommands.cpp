@@ -52,7 +52,7 @@ bool KarbenEditor::runLoad()
 {
     warnIfNoHangulFont();
     // A save killed last time is undone before anything is read.
-    for (const std::string& notice : RestoreUnfinishedSaves()) {
+    for (const std::string& notice : ApplyEveryJournal()) {
         showMessage(this, fromCore(notice));
     }
     if (!FileExists(GameFileInUse(kItemTableName)) && !enterGameFolder()) {

@@ -468,13 +468,13 @@ WriteResult RewriteOrCreateFile(std::string_view gameName, const WriteRequest& r
     return rewriteInPlace(gameName, *path, request);
 }
 
-Status RecoverFromUnfinishedSave(std::string_view gameName, std::string& notice)
+Status RecoverBeforeLoad(std::string_view gameName, std::string& notice)
 {
     notice.clear();
     if (const std::optional<fs::path> path = ResolveGamePath(gameName); path && firstLookIn(*path)) {
         RemoveLeftoverTemporaries(*path);
     }
-    return RestoreUnfinishedSave(gameName, notice);
+    return ApplyJournalOfFile(gameName, notice);
 }
 
 } // namespace karben

@@ -691,7 +691,7 @@ void SaveJournal::remove()
     m_committed = false;
 }
 
-Status RestoreUnfinishedSave(std::string_view gameName, std::string& notice)
+Status ApplyJournalOfFile(std::string_view gameName, std::string& notice)
 {
     notice.clear();
     const fs::path folder = JournalFolder();
@@ -719,7 +719,7 @@ Status RestoreUnfinishedSave(std::string_view gameName, std::string& notice)
     return restore(journal, lock, header, *path, gameName, notice);
 }
 
-std::vector<std::string> RestoreUnfinishedSaves()
+std::vector<std::string> ApplyEveryJournal()
 {
     std::vector<std::string> notices;
     const fs::path folder = JournalFolder();

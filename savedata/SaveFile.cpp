@@ -65,7 +65,7 @@ WriteStepResult writeFailed(const Status& status)
 ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, std::int32_t& previousItemCount)
 {
     ReadStepResult result;
-    if (Status recovered = RecoverFromUnfinishedSave(currentFile, result.notice); !recovered) {
+    if (Status recovered = RecoverBeforeLoad(currentFile, result.notice); !recovered) {
         // The old bytes could not be put back.
         static_cast<Status&>(result) = WithKind(std::move(recovered), StatusKind::CannotWrite);
         return result;

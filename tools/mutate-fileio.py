@@ -38,7 +38,7 @@ EQUIVALENT = [
     ("fileio/FileWrite.cpp", "drop", r"^(result\.)?status = Status::success\(\);$",
      "the comparison's only caller reaches it with the open's success in the result"),
     ("fileio/FileWrite.cpp", "drop", r"^notice\.clear\(\);$",
-     "RestoreUnfinishedSave, which it ends with, clears the notice first too"),
+     "ApplyJournalOfFile, which it ends with, clears the notice first too"),
     ("fileio/FileWrite.cpp", "drop", r"^seen = 0;$",
      "the comparison's only caller passes a fresh result, whose size found starts at 0"),
     ("fileio/Journal.cpp", "drop", r"^value = 0;$",

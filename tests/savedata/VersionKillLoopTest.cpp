@@ -115,7 +115,7 @@ TEST(VersionKillLoopTest, LeavesOneContentAndWholeVersionsOnly)
             (void)InChild(save(holdsNew), std::chrono::microseconds(delay(random)));
         }
         std::string notice;
-        EXPECT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        EXPECT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
         const Bytes now = ReadAll("Save.001");
         if (now != oldBytes && now != newBytes) {
             ++mixed;

@@ -7,6 +7,7 @@
 #include "fileio/OsFile.h"
 #include "fileio/VirtualStore.h"
 #include "savedata/SaveFile.h"
+#include "savedata/SaveFormat.h"
 
 #include <filesystem>
 #include <system_error>

@@ -7,6 +7,7 @@
 #include "fileio/GamePath.h"
 #include "fileio/VirtualStore.h"
 #include "savedata/LayoutStream.h"
+#include "savedata/SaveFormat.h"
 #include "textconv/QuotedText.h"
 
 #include <algorithm>

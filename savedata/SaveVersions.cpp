@@ -3,7 +3,7 @@
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/WholeFile.h"
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 #include "textconv/AnsiText.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "fileio/NewFile.h"
 #include "fileio/OsFile.h"
 #include "savedata/SaveFile.h"
+#include "savedata/SaveFormat.h"
 #include "support/ChildProcess.h"
 #include "support/DataFolder.h"
 #include "support/FaultyOs.h"

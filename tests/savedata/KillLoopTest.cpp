@@ -5,6 +5,7 @@
 #include "savedata/SaveFile.h"
 
 #include "fileio/FileWrite.h"
+#include "savedata/SaveFormat.h"
 
 #include "support/SaveBytes.h"
 #include "support/StateFolder.h"

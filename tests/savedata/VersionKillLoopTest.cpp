@@ -7,6 +7,7 @@
 
 #include "fileio/FileWrite.h"
 #include "fileio/Versions.h"
+#include "savedata/SaveFormat.h"
 
 #include "support/DataFolder.h"
 #include "support/SaveBytes.h"

@@ -1,10 +1,10 @@
 #include "cli/LoadedSave.h"
 
-#include "cli/Sha256.h"
 #include "fileio/FileRead.h"
 #include "fileio/FileWrite.h"
 #include "fileio/GamePath.h"
 #include "fileio/OsFile.h"
+#include "fileio/Sha256.h"
 #include "fileio/VirtualStore.h"
 #include "savedata/SaveFile.h"
 #include "savedata/SaveFormat.h"

@@ -205,9 +205,9 @@ StillThere stillThere(const fs::path& path, const os::FileId& written, int& erro
 
 Status notThere(std::string_view gameName)
 {
-    return Status::failure(std::string(gameName) + " " + kCannotSave +
+    return Status::failure(QuotedFileName(gameName) + " " + kCannotSave +
                                ": 저장하는 동안 다른 프로그램이 그 이름에 다른 파일을 두었습니다. 편집한 내용은 지금 " +
-                               std::string(gameName) +
+                               QuotedFileName(gameName) +
                                "에 저장되지 않았습니다. '다시 읽기'로 새 파일을 불러오거나, "
                                "다시 저장해 주세요.",
                            StatusKind::CannotWrite);

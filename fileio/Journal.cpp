@@ -4,6 +4,7 @@
 #include "fileio/ChunkWriter.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
+#include "textconv/QuotedText.h"
 
 #include <algorithm>
 #include <array>
@@ -396,7 +397,7 @@ fs::path keepAside(const fs::path& journal, os::File& lock)
 
 std::string changedSinceNotice(std::string_view name, const fs::path& kept)
 {
-    return std::string(name) +
+    return QuotedFileName(name) +
         ": 지난번 저장이 끝나지 않았습니다. 그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 않았습니다. 되돌리기 "
         "기록은 " +
         pathText(kept) + "에 남겨 두었습니다.";
@@ -404,7 +405,7 @@ std::string changedSinceNotice(std::string_view name, const fs::path& kept)
 
 std::string damagedNotice(std::string_view name, const fs::path& kept)
 {
-    return std::string(name) +
+    return QuotedFileName(name) +
         ": 지난번 저장이 끝나지 않았을 수 있는데, 그 되돌리기 기록이 손상되어 쓰지 않았습니다. 파일에 끝나지 않은 "
         "저장의 일부가 남아 있을 수 있습니다. 손상된 기록은 " +
         pathText(kept) + "에 남겨 두었습니다.";
@@ -439,13 +440,13 @@ Status restore(const fs::path& journal, os::File& lock, const JournalHeader& hea
         error = applyJournal(journal, target);
     }
     if (error != 0) {
-        return Status::failure(std::string(name) + " " + kCannotOpen +
+        return Status::failure(QuotedFileName(name) + " " + kCannotOpen +
                                ": 지난번 저장이 끝나지 않았는데, 저장하기 전의 내용으로 되돌리지 못했습니다: " +
                                DescribeSystemError(error) + " 되돌리기 기록은 " + pathText(journal) +
                                "에 남겨 두었습니다.");
     }
     removeJournal(journal, lock);
-    notice = std::string(name) +
+    notice = QuotedFileName(name) +
         ": 지난번 저장이 끝나지 않았습니다. 중간까지 쓴 부분을 되돌려서, 파일은 저장하기 전의 내용 그대로입니다.";
     return Status::success();
 }
@@ -504,7 +505,7 @@ SaveJournal::~SaveJournal()
 Status SaveJournal::failed(int error) const
 {
     const fs::path folder = m_path.empty() ? JournalFolder() : m_path.parent_path();
-    return Status::failure(m_gameName + " " + kCannotSave + ": 저장이 중간에 끊길 때 되돌릴 기록을 " +
+    return Status::failure(QuotedFileName(m_gameName) + " " + kCannotSave + ": 저장이 중간에 끊길 때 되돌릴 기록을 " +
                            pathText(folder) + " 폴더에 남기지 못했습니다: " + DescribeSystemError(error) +
                            " 파일은 바꾸지 않았습니다.");
 }
@@ -518,7 +519,7 @@ Status SaveJournal::begin()
 #else
         const char* missing = "HOME, XDG_STATE_HOME";
 #endif
-        return Status::failure(m_gameName + " " + kCannotSave +
+        return Status::failure(QuotedFileName(m_gameName) + " " + kCannotSave +
                                ": 저장이 중간에 끊길 때 되돌릴 기록을 남길 폴더가 없습니다: 환경 변수 " + missing +
                                "에 절대 경로가 설정되어 있지 않습니다. 파일은 바꾸지 않았습니다.");
     }
@@ -547,7 +548,7 @@ Status SaveJournal::begin()
         }
         if (error == EEXIST) {
             m_path.clear();
-            return Status::failure(m_gameName + " " + kCannotSave +
+            return Status::failure(QuotedFileName(m_gameName) + " " + kCannotSave +
                                    ": 끝나지 않은 다른 저장의 되돌리기 기록이 남아 있습니다. 파일을 다시 불러온 "
                                    "뒤 저장해 주세요.");
         }
@@ -763,7 +764,7 @@ std::vector<std::string> ApplyEveryJournal()
                     // Kept where it is: the file may come back (a disk not
                     // plugged in, a name given back), and loading it under
                     // any name puts it back.
-                    notices.push_back(header.path +
+                    notices.push_back(QuotedFileName(header.path) +
                                       ": 지난번 저장이 끝나지 않았는데, 그 파일을 찾지 못했습니다. 되돌리기 기록은 " +
                                       pathText(journal) +
                                       "에 남겨 두었고, 그 파일을 다시 불러오면 저장하기 전의 내용으로 되돌립니다.");

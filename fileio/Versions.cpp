@@ -4,6 +4,7 @@
 #include "fileio/GamePath.h"
 #include "fileio/NewFile.h"
 #include "fileio/Sha256.h"
+#include "textconv/QuotedText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -228,8 +229,8 @@ public:
     KeepFailure(std::string_view gameName, fs::path folder) : m_gameName(gameName), m_folder(std::move(folder)) {}
     [[nodiscard]] Status operator()(int error) const
     {
-        return Status::failure(m_gameName + " " + kCannotSave + ": 지금 내용을 이전 버전으로 " + PathToUtf8(m_folder) +
-                                   " 폴더에 남기지 못했습니다: " + DescribeSystemError(error) +
+        return Status::failure(QuotedFileName(m_gameName) + " " + kCannotSave + ": 지금 내용을 이전 버전으로 " +
+                                   PathToUtf8(m_folder) + " 폴더에 남기지 못했습니다: " + DescribeSystemError(error) +
                                    " 파일은 바꾸지 않았습니다.",
                                StatusKind::CannotWrite);
     }
@@ -370,7 +371,7 @@ constexpr std::uint64_t kRecordRoom = 2 * kMaxTextBytes + 128;
 
 Status tooLarge(std::string_view gameName, std::uint64_t size)
 {
-    return Status::failure(std::string(gameName) + " " + kCannotSave + ": 파일이 " + std::to_string(size) +
+    return Status::failure(QuotedFileName(gameName) + " " + kCannotSave + ": 파일이 " + std::to_string(size) +
                                "바이트라서 이전 버전으로 남길 수 있는 크기(256MB)를 넘습니다. 파일은 바꾸지 "
                                "않았습니다.",
                            StatusKind::CannotWrite);
@@ -484,7 +485,7 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
 Status ReadVersionContent(std::string_view gameName, const VersionRecord& version, std::vector<std::uint8_t>& content)
 {
     const auto damaged = [&](const std::string& why) {
-        return Status::failure(std::string(gameName) + ": 이전 버전 " + std::to_string(version.number) + "(" +
+        return Status::failure(QuotedFileName(gameName) + ": 이전 버전 " + std::to_string(version.number) + "(" +
                                    PathToUtf8(version.file) + ")을 읽을 수 없습니다: " + why,
                                StatusKind::CannotRead);
     };

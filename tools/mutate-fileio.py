@@ -67,7 +67,7 @@ EQUIVALENT = [
      "advice only: the pages read the same with or without it"),
     ("fileio/GamePath.cpp", "drop", r"^current\.clear\(\);$",
      "the string was just moved from, which leaves it empty in libstdc++"),
-    ("fileio/OsFile.cpp", "drop", r"^\(void\)sys::fcntl\(fd, F_SETFL",
+    ("fileio/OsFilePosix.cpp", "drop", r"^\(void\)sys::fcntl\(fd, F_SETFL",
      "a regular file reads and writes the same with O_NONBLOCK set"),
     ("fileio/Versions.cpp", "drop", r"^value = 0;$",
      "the eight shifts by 8 push every earlier bit out of the 64"),

@@ -163,32 +163,6 @@ int digestTail(os::File& file, std::uint64_t from, std::uint64_t size, std::span
     return 0;
 }
 
-// The new bytes of every range, made in order a chunk at a time. Nothing at
-// or after `changedUpTo` was changed, also when it fails.
-Status writeRanges(os::File& file, std::string_view gameName, const std::vector<os::ByteRange>& ranges,
-                   const ByteMaker& bytes, std::span<std::uint8_t> buffer, std::uint64_t& changedUpTo)
-{
-    changedUpTo = 0;
-    for (const os::ByteRange& range : ranges) {
-        if (const int error = file.seekTo(range.offset); error != 0) {
-            return SystemFailure(gameName, kWriteFailed, error);
-        }
-        for (std::uint64_t done = 0; done < range.length;) {
-            const std::span<std::uint8_t> piece =
-                buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), range.length - done)));
-            bytes(range.offset + done, piece);
-            std::size_t put = 0;
-            const int error = file.write(piece, put);
-            changedUpTo = range.offset + done + put;
-            if (error != 0) {
-                return SystemFailure(gameName, kWriteFailed, error);
-            }
-            done += piece.size();
-        }
-    }
-    return Status::success();
-}
-
 enum class StillThere { Yes, No, CannotTell };
 
 // Whether the name still leads to the file written: another program may
@@ -312,8 +286,9 @@ Status writeWithRollback(os::File& file, std::string_view gameName, const fs::pa
         return checked;
     }
     // How far the file has changed; after a failed flush that is all of it.
-    std::uint64_t changedUpTo = 0;
-    Status status = writeRanges(file, gameName, changes.ranges, request.bytes, buffer, changedUpTo);
+    ChunkWrite written = WriteRanges(file, gameName, changes.ranges, request.bytes, buffer);
+    const std::uint64_t changedUpTo = written.changedUpTo;
+    Status status = std::move(written.status);
     if (status) {
         if (const int error = file.flushToDisk(); error != 0) {
             status = SystemFailure(gameName, kFlushFailed, error);

@@ -43,24 +43,6 @@ FileKind kindOf(const StatBuffer& st)
     }
 }
 
-int openWith(const fs::path& path, int flags, int& fd)
-{
-    const std::wstring system = SystemPath(path);
-    fd = sys::wopen(system.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-        return 0;
-    }
-    const int error = LastError();
-    // Windows answers "access denied" for a folder: say what stands there.
-    if (error == EACCES) {
-        const DWORD attributes = sys::getFileAttributes(system.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return EISDIR;
-        }
-    }
-    return error;
-}
-
 int errnoOfWin32(DWORD code)
 {
     switch (code) {
@@ -137,7 +119,20 @@ int infoOfLongPath(const std::wstring& path, FileInfo& info)
 
 int platform::OpenWith(const fs::path& path, int flags, int& fd)
 {
-    return openWith(path, flags, fd);
+    const std::wstring system = SystemPath(path);
+    fd = sys::wopen(system.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+        return 0;
+    }
+    const int error = LastError();
+    // Windows answers "access denied" for a folder: say what stands there.
+    if (error == EACCES) {
+        const DWORD attributes = sys::getFileAttributes(system.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return EISDIR;
+        }
+    }
+    return error;
 }
 
 long long platform::ReadSome(int fd, void* buffer, std::size_t n)
@@ -211,7 +206,7 @@ int File::createOwnerOnly(const fs::path& path)
 {
     (void)close();
     // Under %LOCALAPPDATA%, which is the user's own already.
-    return openWith(path, O_RDWR | O_CREAT | O_EXCL, m_fd);
+    return platform::OpenWith(path, O_RDWR | O_CREAT | O_EXCL, m_fd);
 }
 
 int File::info(FileInfo& out) const

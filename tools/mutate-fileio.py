@@ -41,12 +41,12 @@ EQUIVALENT = [
      "ApplyJournalOfFile, which it ends with, clears the notice first too"),
     ("fileio/FileWrite.cpp", "drop", r"^seen = 0;$",
      "the comparison's only caller passes a fresh result, whose size found starts at 0"),
-    ("fileio/Journal.cpp", "drop", r"^value = 0;$",
+    ("fileio/JournalFormat.cpp", "drop", r"^value = 0;$",
      "the eight shifts by 8 push every earlier bit out of the 64"),
-    ("fileio/Journal.cpp", "drop", r"^error = EIO;$",
+    ("fileio/JournalRecovery.cpp", "drop", r"^error = EIO;$",
      "the size was checked just before; a read cut short leaves bytes that do not add up to the new sum, "
      "so the file counts as not holding the new bytes either way"),
-    ("fileio/Journal.cpp", "drop", r"^\(void\)lock\.close\(\);$",
+    ("fileio/JournalRecovery.cpp", "drop", r"^\(void\)lock\.close\(\);$",
      "POSIX removes an open file, and the lock closes with its object right after (Windows needs it)"),
     ("fileio/Journal.cpp", "drop", r"^\(void\)m_file\.close\(\);$",
      "the journal's file closes with its SaveJournal at the end of the same save, and every open closes "
@@ -56,7 +56,7 @@ EQUIVALENT = [
      "another instance making the same journal in between"),
     ("fileio/Journal.cpp", "drop", r"^m_committed = false;$",
      "after remove() the destructor finds nothing to remove either way"),
-    ("fileio/Journal.cpp", "drop", r"^notice\.clear\(\);$",
+    ("fileio/JournalRecovery.cpp", "drop", r"^notice\.clear\(\);$",
      "its only caller clears the notice just before"),
     ("fileio/Journal.cpp", "drop", r"^std::this_thread::sleep_for\(",
      "it only paces the tries while another instance's restore removes the journal it took; a test that "

@@ -47,11 +47,12 @@ std::optional<ItemRowFocus> neighbour(const ItemRowFocus& at, bool next, int row
 bool ItemList::tabFrom(QWidget* from, bool next)
 {
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-    if (m_itemRows <= 0 || !m_frame2->isVisible() || from == nullptr) {
+    if (m_edits.rows() <= 0 || !m_frame2->isVisible() || from == nullptr) {
         return false;
     }
     if (const std::optional<ItemRowFocus> at = from == m_picItemframe ? m_heldFocus : itemRowFocusOf(from)) {
-        if (const std::optional<ItemRowFocus> to = neighbour(*at, next, m_itemRows); to && focusItemRow(*to, reason)) {
+        if (const std::optional<ItemRowFocus> to = neighbour(*at, next, m_edits.rows());
+            to && focusItemRow(*to, reason)) {
             return true;
         }
         // Out of the list: on to the window's first stop, or back to what
@@ -64,7 +65,7 @@ bool ItemList::tabFrom(QWidget* from, bool next)
         // Into the list: its first control from before it, its last from
         // after it.
         const ItemRowFocus to =
-            next ? ItemRowFocus{0, kTabParts.front()} : ItemRowFocus{m_itemRows - 1, kTabParts.back()};
+            next ? ItemRowFocus{0, kTabParts.front()} : ItemRowFocus{m_edits.rows() - 1, kTabParts.back()};
         if (focusItemRow(to, reason)) {
             return true;
         }

@@ -25,12 +25,6 @@ using form::twipsRect;
 
 namespace {
 
-// The rows the model has entries for; none for a count of 0 or less.
-int rowCount(const SaveGame& game)
-{
-    return std::clamp<int>(game.ItemCount, 0, static_cast<int>(std::min<std::size_t>(game.Items.size(), INT_MAX)));
-}
-
 int clampToInt(long long value)
 {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
@@ -110,9 +104,7 @@ QWidget* ItemRowControls::part(ItemRowPart which) const
 void ItemList::ClearItemRows()
 {
     // Edits belong to the rows of the previous load.
-    m_itemEdits.clear();
-    m_allAmounts.reset();
-    m_itemRows = 0;
+    m_edits.clear();
     for (ItemRowControls& controls : m_itemPool) {
         releaseItemRow(controls);
     }
@@ -132,11 +124,11 @@ void ItemList::ClearItemRows()
 void ItemList::BuildItemRows()
 {
     ClearItemRows();
-    const int rows = rowCount(m_model);
+    const int rows = ItemEditState::rowsOf(m_model);
     if (rows == 0) {
         return;
     }
-    m_itemRows = rows;
+    m_edits.setRows(rows);
 
     // The gap above the first row is repeated below the last.
     const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
@@ -159,46 +151,8 @@ void ItemList::BuildItemRows()
 
 bool ItemList::CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const
 {
-    // Rows without edits keep what was read; the edits go in row order, so
-    // a refused quantity is the first in the list. Only an edited quantity
-    // can read as another number: the others show NumberToText of the model.
-    const int rows = rowCount(game);
-    const auto collect = [&](int row, const ItemRowEdit* edit) {
-        const auto at = static_cast<std::size_t>(row);
-        if (edit != nullptr && edit->itemId) {
-            edits.push_back({ItemIdPointer(at), *edit->itemId});
-        }
-        const std::optional<QString>& text = edit != nullptr && edit->amount ? edit->amount : m_allAmounts;
-        if (!text) {
-            return true;
-        }
-        const std::optional<std::int32_t> amount =
-            reading.take(*text, [row] { return QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1); });
-        if (amount) {
-            edits.push_back({ItemAmountPointer(at), *amount});
-        }
-        return amount.has_value();
-    };
-    if (!m_allAmounts) {
-        for (const auto& [row, edit] : m_itemEdits) {
-            if (row >= rows) {
-                break;
-            }
-            if (!collect(row, &edit)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    // Every row shows the text given to all, or its own.
-    auto edit = m_itemEdits.begin();
-    for (int row = 0; row < rows; ++row) {
-        const bool own = edit != m_itemEdits.end() && edit->first == row;
-        if (!collect(row, own ? &(edit++)->second : nullptr)) {
-            return false;
-        }
-    }
-    return true;
+    Q_ASSERT(&game == &m_model);
+    return CollectItemRows(reading, edits);
 }
 
 void ItemList::createItemPool()
@@ -275,7 +229,7 @@ void ItemList::placeItemRows()
     const std::size_t poolSize = m_itemPool.size();
     // Beyond these rows a twips position no longer fits an int; the scroll
     // range never reaches them.
-    const int placeable = std::min(m_itemRows, (INT_MAX - band.bottom) / band.pitch + 1);
+    const int placeable = std::min(m_edits.rows(), (INT_MAX - band.bottom) / band.pitch + 1);
     const RowSpan view =
         rowsInView(band, twipsRect(m_picItem).top, m_picItemframe->height(), placeable, static_cast<int>(poolSize));
 
@@ -319,10 +273,7 @@ void ItemList::fillItemRow(ItemRowControls& controls, int row)
     controls.caption->setAccessibleName(place + controls.caption->text());
     controls.amount->setAccessibleName(place + QStringLiteral("수량"));
 
-    const ItemEntry& entry = m_model.Items[static_cast<std::size_t>(row)];
-    const auto edited = m_itemEdits.find(row);
-    const ItemRowEdit edit = edited == m_itemEdits.end() ? ItemRowEdit{} : edited->second;
-    const std::int32_t itemId = edit.itemId.value_or(entry.ItemId);
+    const std::int32_t itemId = m_edits.itemIdShown(row);
     {
         // An id outside the list shows no selection.
         const QSignalBlocker quiet(controls.list);
@@ -337,7 +288,7 @@ void ItemList::fillItemRow(ItemRowControls& controls, int row)
     controls.list->setPlace(place + QStringLiteral("번호"), name);
     {
         const QSignalBlocker quiet(controls.amount);
-        setRowBoxText(controls.amount, edit.amount ? *edit.amount : m_allAmounts.value_or(numberText(entry.Amount)));
+        setRowBoxText(controls.amount, m_edits.amountShown(row));
     }
     for (int part = 0; part < kItemRowParts; ++part) {
         controls.part(static_cast<ItemRowPart>(part))->show();
@@ -351,12 +302,8 @@ void ItemList::showItemAmounts()
         if (controls.row < 0) {
             continue;
         }
-        const auto edited = m_itemEdits.find(controls.row);
-        const QString text = edited != m_itemEdits.end() && edited->second.amount
-            ? *edited->second.amount
-            : m_allAmounts.value_or(numberText(m_model.Items[static_cast<std::size_t>(controls.row)].Amount));
         const QSignalBlocker quiet(controls.amount);
-        setRowBoxText(controls.amount, text);
+        setRowBoxText(controls.amount, m_edits.amountShown(controls.row));
     }
 }
 
@@ -402,7 +349,7 @@ void ItemList::onCboItemClick(int row)
         return;
     }
     if (const int selected = controls->list->currentIndex(); selected >= 0) {
-        m_itemEdits[row].itemId = selected;
+        m_edits.pickItem(row, selected);
     }
     setRowBoxText(controls->name, itemNameText(*controls));
     emit edited();
@@ -411,7 +358,7 @@ void ItemList::onCboItemClick(int row)
 void ItemList::onItemAmountEdit(int row, const QString& text)
 {
     if (row >= 0) {
-        m_itemEdits[row].amount = text;
+        m_edits.typeAmount(row, text);
         emit edited();
     }
 }

@@ -9,6 +9,7 @@
 #include "catalogue/ItemCatalogue.h"
 #include "editor/form/FormLayer.h"
 #include "editor/items/ItemEditState.h"
+#include "editor/items/ItemRowLayout.h"
 #include "editor/items/ItemRowPool.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
@@ -128,8 +129,8 @@ private:
     QPointer<QWidget> m_stopAfter;
     // Pool row k % size shows item row k while it is in view.
     std::vector<ItemRowControls> m_itemPool;
-    // Where each control of item row 0 stands; row k is k pitches lower.
-    std::array<form::TwipsRect, kItemRowParts> m_itemRowPlaces{};
+    // Where each row stands, and which pool row shows which item row.
+    ItemRowLayout m_layout;
     // What the user changed, by row, and what the rows showed at the last save.
     ItemEditState m_edits;
     // The control that had the focus when its row scrolled out of view,

@@ -30,44 +30,6 @@ int clampToInt(long long value)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-// What the controls of row 0 cover, top to bottom, and the row pitch.
-struct RowBand {
-    int top = 0;
-    int bottom = 0;
-    int pitch = 0;
-};
-
-struct RowSpan {
-    int first = 0;
-    int count = 0;
-};
-
-// The rows any of whose controls show in a viewport `viewport` pixels high
-// while the rows' holder stands at `holderTop` twips. The pixels are those
-// of the holder's top plus those of a control's top inside it, as each
-// control is placed.
-RowSpan rowsInView(const RowBand& band, int holderTop, int viewport, int rows, int limit)
-{
-    const long long origin = form::twipsToPixels(holderTop);
-    const auto above = [&](long long row) { return origin + form::twipsToPixels(band.bottom + band.pitch * row) <= 0; };
-    const auto below = [&](long long row) {
-        return origin + form::twipsToPixels(band.top + band.pitch * row) >= viewport;
-    };
-    // From the twips, then to the pixel.
-    long long first = std::max<long long>(0, (-static_cast<long long>(holderTop) - band.bottom) / band.pitch);
-    while (first > 0 && !above(first - 1)) {
-        --first;
-    }
-    while (first < rows && above(first)) {
-        ++first;
-    }
-    int count = 0;
-    while (first + count < rows && count < limit && !below(first + count)) {
-        ++count;
-    }
-    return {static_cast<int>(first), count};
-}
-
 // A box keeps the offset by which its last paint scrolled a wide text, and
 // with the caret at 0 the next paint scrolls back only as far as the new
 // text allows: after a typed text wider than the new one it shows the new
@@ -110,7 +72,7 @@ void ItemList::ClearItemRows()
     }
     m_heldFocus.reset();
 
-    const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
+    const form::TwipsRect name0 = m_layout.place(0, ItemRowPart::Name);
     form::TwipsRect holder = twipsRect(m_picItem);
     holder.height = 2 * name0.top + name0.height;
     form::setHolderTwipsRect(m_picItem, holder);
@@ -131,7 +93,7 @@ void ItemList::BuildItemRows()
     m_edits.setRows(rows);
 
     // The gap above the first row is repeated below the last.
-    const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
+    const form::TwipsRect name0 = m_layout.place(0, ItemRowPart::Name);
     const long long lastTop = name0.top + static_cast<long long>(itemRowPitch(name0.height)) * (rows - 1);
     form::TwipsRect holder = twipsRect(m_picItem);
     holder.height = clampToInt(lastTop + name0.height + name0.top);
@@ -160,16 +122,14 @@ void ItemList::createItemPool()
     // Row 0 first: its controls give the places of every row, and with
     // them the size of the pool.
     addPoolRow();
+    std::array<form::TwipsRect, kItemRowParts> row0{};
     for (int part = 0; part < kItemRowParts; ++part) {
-        m_itemRowPlaces[static_cast<std::size_t>(part)] =
-            twipsRect(m_itemPool.front().part(static_cast<ItemRowPart>(part)));
+        row0[static_cast<std::size_t>(part)] = twipsRect(m_itemPool.front().part(static_cast<ItemRowPart>(part)));
     }
-    // As many pool rows as rows can show at once: the viewport's height in
-    // rows, rounded up, plus one for a row cut at either edge. All are made
-    // here; no control is made or removed after the window is built.
-    const int pitch = itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height);
-    const int viewport = twipsRect(m_picItemframe).height;
-    const auto size = static_cast<std::size_t>((viewport + pitch - 1) / pitch + 1);
+    m_layout.setRow0(row0);
+    // All are made here; no control is made or removed after the window is
+    // built.
+    const std::size_t size = m_layout.poolSize(twipsRect(m_picItemframe).height);
     while (m_itemPool.size() < size) {
         addPoolRow();
     }
@@ -213,37 +173,20 @@ void ItemList::addPoolRow()
 
 form::TwipsRect ItemList::itemRowPlace(int row, ItemRowPart part) const
 {
-    const int pitch = itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height);
-    form::TwipsRect place = m_itemRowPlaces[static_cast<std::size_t>(part)];
-    place.top = clampToInt(place.top + static_cast<long long>(pitch) * row);
-    return place;
+    return m_layout.place(row, part);
 }
 
 void ItemList::placeItemRows()
 {
-    RowBand band{INT_MAX, INT_MIN, itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height)};
-    for (const form::TwipsRect& place : m_itemRowPlaces) {
-        band.top = std::min(band.top, place.top);
-        band.bottom = std::max(band.bottom, place.top + place.height);
-    }
-    const std::size_t poolSize = m_itemPool.size();
-    // Beyond these rows a twips position no longer fits an int; the scroll
-    // range never reaches them.
-    const int placeable = std::min(m_edits.rows(), (INT_MAX - band.bottom) / band.pitch + 1);
-    const RowSpan view =
-        rowsInView(band, twipsRect(m_picItem).top, m_picItemframe->height(), placeable, static_cast<int>(poolSize));
-
-    for (std::size_t slot = 0; slot < poolSize; ++slot) {
-        // Row k goes to pool row k % size: rows that stay in view keep their
-        // controls, and with them the focus, the cursor and the selection.
-        const int offset =
-            static_cast<int>((slot + poolSize - static_cast<std::size_t>(view.first) % poolSize) % poolSize);
+    const std::vector<int> shown =
+        m_layout.rowsOfPool(twipsRect(m_picItem).top, m_picItemframe->height(), m_edits.rows(), m_itemPool.size());
+    for (std::size_t slot = 0; slot < m_itemPool.size(); ++slot) {
         ItemRowControls& controls = m_itemPool[slot];
-        if (offset >= view.count) {
+        const int row = shown[slot];
+        if (row < 0) {
             releaseItemRow(controls);
             continue;
         }
-        const int row = view.first + offset;
         if (controls.row != row) {
             fillItemRow(controls, row);
         }

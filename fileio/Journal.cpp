@@ -114,8 +114,8 @@ Status SaveJournal::begin()
     PutU64(header, m_id.file);
     PutU64(header, m_id.birth);
     PutU64(header, m_fileSize);
-    PutText(header, PathText(fs::absolute(m_target, ec)));
-    PutText(header, m_gameName);
+    PutText(header, PathText(fs::absolute(m_target, ec)), kMaxNameBytes);
+    PutText(header, m_gameName, kMaxNameBytes);
     return put(header);
 }
 

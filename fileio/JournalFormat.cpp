@@ -26,22 +26,6 @@ std::string hex(std::uint64_t value)
 
 } // namespace
 
-void PutU64(std::vector<std::uint8_t>& out, std::uint64_t value)
-{
-    for (int k = 0; k < 8; ++k) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
-    }
-}
-
-void PutText(std::vector<std::uint8_t>& out, std::string_view text)
-{
-    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), kMaxNameBytes));
-    for (int k = 0; k < 4; ++k) {
-        out.push_back(static_cast<std::uint8_t>(length >> (8 * k)));
-    }
-    out.insert(out.end(), text.begin(), text.begin() + length);
-}
-
 std::string JournalStem(const os::FileId& id)
 {
     return hex(id.device) + "-" + hex(id.file) + "-" + hex(id.birth);

@@ -4,6 +4,7 @@
 // (JournalRecovery.cpp) share: the layout on disk, its reader, the put-back
 // of old bytes and the lock.
 
+#include "fileio/ByteFields.h"
 #include "fileio/Checksum.h"
 #include "fileio/OsFile.h"
 
@@ -30,10 +31,6 @@ inline constexpr std::uint64_t kWriting = 0;
 inline constexpr std::uint64_t kReady = 0x594C505041; // "APPLY"
 inline constexpr std::uint64_t kEndMark = ~std::uint64_t{0};
 inline constexpr std::uint32_t kMaxNameBytes = 1 << 15;
-
-void PutU64(std::vector<std::uint8_t>& out, std::uint64_t value);
-// A 32-bit length, then the text, cut to kMaxNameBytes.
-void PutText(std::vector<std::uint8_t>& out, std::string_view text);
 
 // A journal's name is its file's identity, so it is found whatever the
 // file is called now.

@@ -1,5 +1,6 @@
 #include "fileio/Versions.h"
 
+#include "fileio/ByteFields.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/NewFile.h"
@@ -26,22 +27,6 @@ constexpr std::uint32_t kMaxTextBytes = 1 << 15;
 constexpr char kVersionEnd[] = ".version";
 constexpr std::size_t kNumberDigits = 8;
 constexpr std::size_t kTimeDigits = 15;
-
-void putU64(std::vector<std::uint8_t>& out, std::uint64_t value)
-{
-    for (int k = 0; k < 8; ++k) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
-    }
-}
-
-void putText(std::vector<std::uint8_t>& out, std::string_view text)
-{
-    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), kMaxTextBytes));
-    for (int k = 0; k < 4; ++k) {
-        out.push_back(static_cast<std::uint8_t>(length >> (8 * k)));
-    }
-    out.insert(out.end(), text.begin(), text.begin() + length);
-}
 
 std::string padded(std::uint64_t value, std::size_t digits)
 {
@@ -465,12 +450,12 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     std::string name;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt, ++number) {
         std::vector<std::uint8_t> header(kMagic.begin(), kMagic.end());
-        putU64(header, number);
-        putU64(header, static_cast<std::uint64_t>(keptAt));
-        putU64(header, content.size());
+        PutU64(header, number);
+        PutU64(header, static_cast<std::uint64_t>(keptAt));
+        PutU64(header, content.size());
         header.insert(header.end(), digest.begin(), digest.end());
-        putText(header, path);
-        putText(header, preview);
+        PutText(header, path, kMaxTextBytes);
+        PutText(header, preview, kMaxTextBytes);
         name = nameOf(number, keptAt);
         error = writeVersion(saveFolder, name, header, content);
     }

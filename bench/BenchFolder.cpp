@@ -1,6 +1,7 @@
 #include "BenchFolder.h"
 
 #include "SyntheticSave.h"
+#include "savedata/SaveFormat.h"
 #include "savedata/SaveSlot.h"
 #include "tools/DemoGame.h"
 

@@ -4,7 +4,7 @@
 // items, and an empty Qt window of the editor's size, bare and with one line
 // of Korean text.
 
-#include "ChildProcess.h"
+#include "ChildRun.h"
 #include "Registry.h"
 
 #include <benchmark/benchmark.h>

@@ -53,7 +53,7 @@ Status LoadItemCatalogue(ItemCatalogue& catalogue, const std::filesystem::path& 
 
 std::optional<std::string> LookupItemName(const ItemCatalogue& catalogue, std::int64_t id)
 {
-    if (id < 0 || id >= static_cast<std::int64_t>(kItemDefCount)) {
+    if (id < 0 || id > kHighestItemId) {
         return std::nullopt;
     }
     std::size_t offset = kLeadingBlockSize + static_cast<std::size_t>(id) * kItemDefSize;

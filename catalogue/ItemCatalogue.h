@@ -17,6 +17,8 @@ inline constexpr std::size_t kLeadingBlockSize = 232;
 inline constexpr std::size_t kItemDefSize = 192;
 inline constexpr std::size_t kItemDefNameSize = 40;
 inline constexpr std::size_t kItemDefCount = 136; // ids 0 to 135
+// The item ids a save may be given: one per definition of the table.
+inline constexpr std::int64_t kHighestItemId = static_cast<std::int64_t>(kItemDefCount) - 1;
 inline constexpr std::size_t kItemCatalogueSize = kLeadingBlockSize + kItemDefCount * kItemDefSize;
 static_assert(kItemCatalogueSize == 26344);
 

@@ -1,9 +1,10 @@
 #include "cli/LoadedSave.h"
 
-#include "cli/Sha256.h"
 #include "fileio/GamePath.h"
+#include "fileio/Sha256.h"
 #include "fileio/VirtualStore.h"
 #include "savedata/SaveFile.h"
+#include "savedata/SaveFormat.h"
 
 #include <filesystem>
 #include <system_error>

@@ -5,6 +5,7 @@
 #include "cli/JsonPointer.h"
 #include "cli/SaveFolder.h"
 #include "savedata/SaveEdit.h"
+#include "savedata/SaveFormat.h"
 
 #include <algorithm>
 

@@ -50,7 +50,6 @@ struct FileResult {
 class Report {
 public:
     void add(FileResult result) { m_results.push_back(std::move(result)); }
-    [[nodiscard]] const std::vector<FileResult>& results() const { return m_results; }
     // The worst code of the files: a batch says its worst outcome.
     [[nodiscard]] int exitCode() const;
     // Messages go to `err` and the changes to `out`; with `json`, everything

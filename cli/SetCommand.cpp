@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/WriteEdits.h"
 #include "savedata/SaveFile.h"
+#include "savedata/SaveFormat.h"
 
 #include <unordered_set>
 

@@ -6,6 +6,7 @@
 #include "cli/SaveFolder.h"
 #include "cli/WriteEdits.h"
 #include "fileio/GamePath.h"
+#include "savedata/SaveFormat.h"
 #include "savedata/SaveVersions.h"
 
 #include <algorithm>

@@ -116,7 +116,7 @@ bool KarbenEditor::runLoad()
 {
     warnIfNoHangulFont(this);
     // A save killed last time is undone before anything is read.
-    for (const std::string& notice : RestoreUnfinishedSaves()) {
+    for (const std::string& notice : ApplyEveryJournal()) {
         showMessage(this, QString::fromStdString(notice));
     }
     if (!FileExists(GameFileInUse(kItemTableName)) && !enterGameFolder(this, m_gameFolderNamed)) {

@@ -29,8 +29,19 @@ private:
     std::unique_ptr<std::uint8_t[]> m_bytes;
 };
 
-// Writes `size` bytes from `bytes` at the file's first byte. `done` is how
-// far the file was changed, also when it fails.
+struct ChunkWrite {
+    Status status;
+    // Nothing at or after it was changed, also when the write failed.
+    std::uint64_t changedUpTo = 0;
+};
+
+// The new bytes of every range (in increasing order), made by `bytes` a
+// chunk at a time and written at their offsets.
+[[nodiscard]] ChunkWrite WriteRanges(os::File& file, std::string_view gameName, std::span<const os::ByteRange> ranges,
+                                     const ByteMaker& bytes, std::span<std::uint8_t> buffer);
+
+// The same for `size` bytes from the file's first byte. `done` is how far
+// the file was changed, also when it fails.
 [[nodiscard]] Status WriteChunks(os::File& file, std::string_view gameName, std::uint64_t size, const ByteMaker& bytes,
                                  std::span<std::uint8_t> buffer, std::uint64_t& done);
 

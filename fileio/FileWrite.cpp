@@ -109,30 +109,40 @@ void collectChanges(std::uint64_t at, std::span<const std::uint8_t> disk, std::s
     }
 }
 
+// One save in place, from the open to the close: what its steps share.
+struct InPlace {
+    std::string_view gameName;
+    const fs::path& path;
+    const WriteRequest& request;
+    os::File& file;
+    const os::FileInfo& info;
+    const os::FileId& id;
+    SaveJournal& journal;
+    Changes& changes;
+};
+
 // The file's first loaded.size bytes against what the load read, one chunk
 // at a time; on the way, where the new bytes differ from the file's, with the
 // file's bytes there put in the journal.
-OnDisk compareWithLoaded(os::File& file, std::string_view gameName, const WriteRequest& request,
-                         std::span<std::uint8_t> chunk, std::span<std::uint8_t> scratch,
-                         std::span<std::uint8_t> replacement, SaveJournal& journal, Changes& changes,
-                         WriteResult& result)
+OnDisk compareWithLoaded(const InPlace& save, std::span<std::uint8_t> chunk, std::span<std::uint8_t> scratch,
+                         std::span<std::uint8_t> replacement, WriteResult& result)
 {
     std::uint64_t& seen = result.foundSize;
-    const LoadedBytes& loaded = request.loaded;
+    const LoadedBytes& loaded = save.request.loaded;
     ChunkComparison comparison(loaded, scratch);
     seen = 0;
     while (seen < loaded.size) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), loaded.size - seen));
         std::size_t got = 0;
-        if (const int error = file.read(chunk.first(want), got); error != 0) {
-            result.status = SystemFailure(gameName, kReadFailed, error);
+        if (const int error = save.file.read(chunk.first(want), got); error != 0) {
+            result.status = SystemFailure(save.gameName, kReadFailed, error);
             return OnDisk::OtherShape;
         }
         comparison.compare(chunk.first(got));
-        request.bytes(seen, replacement.first(got));
-        collectChanges(seen, chunk.first(got), replacement.first(got), journal, changes);
-        changes.before.add(chunk.first(got));
-        changes.after.add(replacement.first(got));
+        save.request.bytes(seen, replacement.first(got));
+        collectChanges(seen, chunk.first(got), replacement.first(got), save.journal, save.changes);
+        save.changes.before.add(chunk.first(got));
+        save.changes.after.add(replacement.first(got));
         seen += got;
         if (got < want) {
             break;
@@ -163,32 +173,6 @@ int digestTail(os::File& file, std::uint64_t from, std::uint64_t size, std::span
     return 0;
 }
 
-// The new bytes of every range, made in order a chunk at a time. Nothing at
-// or after `changedUpTo` was changed, also when it fails.
-Status writeRanges(os::File& file, std::string_view gameName, const std::vector<os::ByteRange>& ranges,
-                   const ByteMaker& bytes, std::span<std::uint8_t> buffer, std::uint64_t& changedUpTo)
-{
-    changedUpTo = 0;
-    for (const os::ByteRange& range : ranges) {
-        if (const int error = file.seekTo(range.offset); error != 0) {
-            return SystemFailure(gameName, kWriteFailed, error);
-        }
-        for (std::uint64_t done = 0; done < range.length;) {
-            const std::span<std::uint8_t> piece =
-                buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), range.length - done)));
-            bytes(range.offset + done, piece);
-            std::size_t put = 0;
-            const int error = file.write(piece, put);
-            changedUpTo = range.offset + done + put;
-            if (error != 0) {
-                return SystemFailure(gameName, kWriteFailed, error);
-            }
-            done += piece.size();
-        }
-    }
-    return Status::success();
-}
-
 enum class StillThere { Yes, No, CannotTell };
 
 // Whether the name still leads to the file written: another program may
@@ -205,9 +189,9 @@ StillThere stillThere(const fs::path& path, const os::FileId& written, int& erro
 
 Status notThere(std::string_view gameName)
 {
-    return Status::failure(std::string(gameName) + " " + kCannotSave +
+    return Status::failure(QuotedFileName(gameName) + " " + kCannotSave +
                                ": 저장하는 동안 다른 프로그램이 그 이름에 다른 파일을 두었습니다. 편집한 내용은 지금 " +
-                               std::string(gameName) +
+                               QuotedFileName(gameName) +
                                "에 저장되지 않았습니다. '다시 읽기'로 새 파일을 불러오거나, "
                                "다시 저장해 주세요.",
                            StatusKind::CannotWrite);
@@ -286,80 +270,80 @@ int holdsWhatWasMeant(os::File& file, const Digest::Value& meant, std::uint64_t 
     return 0;
 }
 
-Status writeWithRollback(os::File& file, std::string_view gameName, const fs::path& path, const os::FileId& id,
-                         const os::FileInfo& info, const WriteRequest& request, const Changes& changes,
-                         SaveJournal& journal, std::span<std::uint8_t> buffer, std::string& notice)
+Status writeWithRollback(const InPlace& save, std::span<std::uint8_t> buffer, std::string& notice)
 {
     SpaceReservation reservation;
-    if (const int error = reservation.take(file, request.size, info); error != 0) {
-        return SystemFailure(gameName, kCannotSave, error);
+    if (const int error = reservation.take(save.file, save.request.size, save.info); error != 0) {
+        return SystemFailure(save.gameName, kCannotSave, error);
     }
     // The old bytes are on disk before the first new one.
-    if (Status journaled = journal.commit(changes.before.value()); !journaled) {
-        reservation.giveBack(file);
+    if (Status journaled = save.journal.commit(save.changes.before.value()); !journaled) {
+        reservation.giveBack(save.file);
         return journaled;
     }
     bool untouched = true;
     Status checked = Status::success();
-    if (const int error = rangesStillOld(file, changes.ranges, journal.oldSum(), buffer, untouched); error != 0) {
-        checked = SystemFailure(gameName, kReadFailed, error);
+    if (const int error = rangesStillOld(save.file, save.changes.ranges, save.journal.oldSum(), buffer, untouched);
+        error != 0) {
+        checked = SystemFailure(save.gameName, kReadFailed, error);
     } else if (!untouched) {
-        checked = changedDuringTheSave(gameName, "아무것도 쓰지 않았습니다.");
+        checked = changedDuringTheSave(save.gameName, "아무것도 쓰지 않았습니다.");
     }
     if (!checked) {
-        journal.remove();
-        reservation.giveBack(file);
+        save.journal.remove();
+        reservation.giveBack(save.file);
         return checked;
     }
     // How far the file has changed; after a failed flush that is all of it.
-    std::uint64_t changedUpTo = 0;
-    Status status = writeRanges(file, gameName, changes.ranges, request.bytes, buffer, changedUpTo);
+    ChunkWrite written = WriteRanges(save.file, save.gameName, save.changes.ranges, save.request.bytes, buffer);
+    const std::uint64_t changedUpTo = written.changedUpTo;
+    Status status = std::move(written.status);
     if (status) {
-        if (const int error = file.flushToDisk(); error != 0) {
-            status = SystemFailure(gameName, kFlushFailed, error);
+        if (const int error = save.file.flushToDisk(); error != 0) {
+            status = SystemFailure(save.gameName, kFlushFailed, error);
         }
     }
     if (!status) {
-        if (journal.putBack(file, changedUpTo)) {
-            journal.remove();
+        if (save.journal.putBack(save.file, changedUpTo)) {
+            save.journal.remove();
         } else {
             // The journal stays: the next load puts the old bytes back.
             status.message += " 원래 내용을 모두 되돌리지는 못했습니다.";
         }
-        reservation.giveBack(file);
+        reservation.giveBack(save.file);
         return status;
     }
     // From here the file holds the new bytes on disk: whatever fails now,
     // the result says what the file holds.
     int error = 0;
-    switch (stillThere(path, id, error)) {
+    switch (stillThere(save.path, save.id, error)) {
     case StillThere::No:
         // The written file was swapped away: its journal is of no use to the
         // file now at the name, and nothing more is written.
-        journal.remove();
-        return notThere(gameName);
+        save.journal.remove();
+        return notThere(save.gameName);
     case StillThere::CannotTell:
-        notice = uncheckedNotice(gameName, "이름이 아직 그 파일인지", error);
+        notice = uncheckedNotice(save.gameName, "이름이 아직 그 파일인지", error);
         break;
     case StillThere::Yes:
         break;
     }
     bool asMeant = true;
-    if (error = holdsWhatWasMeant(file, changes.after.value(), info.size, buffer, asMeant); error != 0) {
-        notice = uncheckedNotice(gameName, "파일 전체를 다시 읽기", error);
+    if (error = holdsWhatWasMeant(save.file, save.changes.after.value(), save.info.size, buffer, asMeant); error != 0) {
+        notice = uncheckedNotice(save.gameName, "파일 전체를 다시 읽기", error);
     } else if (!asMeant) {
         // Bytes this save did not write: the file is put back to what the
         // other program left, never left as a mixture of the two.
-        if (journal.putBack(file, ~std::uint64_t{0})) {
-            journal.remove();
-            return changedDuringTheSave(gameName, "이 저장이 쓴 부분은 되돌렸습니다.");
+        if (save.journal.putBack(save.file, ~std::uint64_t{0})) {
+            save.journal.remove();
+            return changedDuringTheSave(save.gameName, "이 저장이 쓴 부분은 되돌렸습니다.");
         }
-        return changedDuringTheSave(gameName, "이 저장이 쓴 부분을 되돌리지 못했습니다.");
+        return changedDuringTheSave(save.gameName, "이 저장이 쓴 부분을 되돌리지 못했습니다.");
     }
-    journal.remove();
-    RemoveKeptJournals(id);
-    if (error = file.close(); error != 0) {
-        notice = uncheckedNotice(gameName, "파일 닫기", error);
+    save.journal.remove();
+    RemoveKeptJournals(save.id);
+    if (error = save.file.close(); error != 0) {
+        notice = uncheckedNotice(save.gameName, "파일 닫기", error);
     }
     return Status::success();
 }
@@ -382,8 +366,8 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
     const ChunkBuffer replacement(request.size);
     SaveJournal journal(gameName, path, id, info.size);
     Changes changes;
-    const OnDisk found = compareWithLoaded(file, gameName, request, chunk.span(), scratch.span(), replacement.span(),
-                                           journal, changes, result);
+    const InPlace save{gameName, path, request, file, info, id, journal, changes};
+    const OnDisk found = compareWithLoaded(save, chunk.span(), scratch.span(), replacement.span(), result);
     if (!result.status) {
         return result;
     }
@@ -416,8 +400,7 @@ WriteResult rewriteInPlace(std::string_view gameName, const fs::path& path, cons
             return result;
         }
     }
-    result.status =
-        writeWithRollback(file, gameName, path, id, info, request, changes, journal, chunk.span(), result.notice);
+    result.status = writeWithRollback(save, chunk.span(), result.notice);
     result.file = id;
     return result;
 }
@@ -468,13 +451,13 @@ WriteResult RewriteOrCreateFile(std::string_view gameName, const WriteRequest& r
     return rewriteInPlace(gameName, *path, request);
 }
 
-Status RecoverFromUnfinishedSave(std::string_view gameName, std::string& notice)
+Status RecoverBeforeLoad(std::string_view gameName, std::string& notice)
 {
     notice.clear();
     if (const std::optional<fs::path> path = ResolveGamePath(gameName); path && firstLookIn(*path)) {
         RemoveLeftoverTemporaries(*path);
     }
-    return RestoreUnfinishedSave(gameName, notice);
+    return ApplyJournalOfFile(gameName, notice);
 }
 
 } // namespace karben

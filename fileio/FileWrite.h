@@ -87,6 +87,6 @@ struct WriteResult {
 // journal puts the old bytes back (`notice` then says so) and its temporary
 // files are removed. A failure means the file may hold part of a save and
 // must not be loaded.
-[[nodiscard]] Status RecoverFromUnfinishedSave(std::string_view gameName, std::string& notice);
+[[nodiscard]] Status RecoverBeforeLoad(std::string_view gameName, std::string& notice);
 
 } // namespace karben

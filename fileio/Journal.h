@@ -79,12 +79,12 @@ private:
 // must not go past. A damaged journal, or one whose file another program
 // changed since, is never applied: it goes to KeptJournalFolder() and the
 // message says so.
-[[nodiscard]] Status RestoreUnfinishedSave(std::string_view gameName, std::string& notice);
+[[nodiscard]] Status ApplyJournalOfFile(std::string_view gameName, std::string& notice);
 
 // The same for every journal in the state folder, at start: one message per
 // file put back, not put back, kept or not found. A journal whose file is not
 // found (renamed elsewhere, on a disk not plugged in) stays where it is.
-[[nodiscard]] std::vector<std::string> RestoreUnfinishedSaves();
+[[nodiscard]] std::vector<std::string> ApplyEveryJournal();
 
 // After a clean save of the file `id`: its kept journals are of no more use.
 void RemoveKeptJournals(const os::FileId& id);

@@ -4,6 +4,7 @@
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/Reservation.h"
+#include "textconv/QuotedText.h"
 
 #include <atomic>
 #include <cerrno>
@@ -58,7 +59,7 @@ Status cannotCreateIn(std::string_view gameName, const fs::path& path, int error
     const fs::path folder = fs::absolute(path, ec).parent_path();
     const std::u8string name = folder.u8string();
     const std::string why = error == EROFS ? "가 읽기 전용 드라이브에 있습니다." : "에 파일을 만들 권한이 없습니다.";
-    return Status::failure(std::string(gameName) + " " + kCannotSave + ": 파일을 다시 만들 폴더(" +
+    return Status::failure(QuotedFileName(gameName) + " " + kCannotSave + ": 파일을 다시 만들 폴더(" +
                            std::string(name.begin(), name.end()) + ")" + why);
 }
 
@@ -145,7 +146,7 @@ Status WriteNewFile(std::string_view gameName, const fs::path& path, std::uint64
     // The name itself must reach the disk too. The bytes are in place under
     // it already, so the save counts as done, and the player is told.
     if (const int error = os::SyncFolder(path.parent_path()); error != 0) {
-        notice = std::string(gameName) +
+        notice = QuotedFileName(gameName) +
             " 파일은 저장했지만, 폴더의 기록을 디스크에 반영하지 못했습니다: " + DescribeSystemError(error) +
             " 곧바로 전원이 꺼지면 새로 만든 파일이 사라질 수 있습니다.";
     }

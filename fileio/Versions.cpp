@@ -1,9 +1,11 @@
 #include "fileio/Versions.h"
 
+#include "fileio/ByteFields.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/NewFile.h"
 #include "fileio/Sha256.h"
+#include "textconv/QuotedText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,22 +27,6 @@ constexpr std::uint32_t kMaxTextBytes = 1 << 15;
 constexpr char kVersionEnd[] = ".version";
 constexpr std::size_t kNumberDigits = 8;
 constexpr std::size_t kTimeDigits = 15;
-
-void putU64(std::vector<std::uint8_t>& out, std::uint64_t value)
-{
-    for (int k = 0; k < 8; ++k) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
-    }
-}
-
-void putText(std::vector<std::uint8_t>& out, std::string_view text)
-{
-    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), kMaxTextBytes));
-    for (int k = 0; k < 4; ++k) {
-        out.push_back(static_cast<std::uint8_t>(length >> (8 * k)));
-    }
-    out.insert(out.end(), text.begin(), text.begin() + length);
-}
 
 std::string padded(std::uint64_t value, std::size_t digits)
 {
@@ -228,8 +214,8 @@ public:
     KeepFailure(std::string_view gameName, fs::path folder) : m_gameName(gameName), m_folder(std::move(folder)) {}
     [[nodiscard]] Status operator()(int error) const
     {
-        return Status::failure(m_gameName + " " + kCannotSave + ": 지금 내용을 이전 버전으로 " + PathToUtf8(m_folder) +
-                                   " 폴더에 남기지 못했습니다: " + DescribeSystemError(error) +
+        return Status::failure(QuotedFileName(m_gameName) + " " + kCannotSave + ": 지금 내용을 이전 버전으로 " +
+                                   PathToUtf8(m_folder) + " 폴더에 남기지 못했습니다: " + DescribeSystemError(error) +
                                    " 파일은 바꾸지 않았습니다.",
                                StatusKind::CannotWrite);
     }
@@ -370,7 +356,7 @@ constexpr std::uint64_t kRecordRoom = 2 * kMaxTextBytes + 128;
 
 Status tooLarge(std::string_view gameName, std::uint64_t size)
 {
-    return Status::failure(std::string(gameName) + " " + kCannotSave + ": 파일이 " + std::to_string(size) +
+    return Status::failure(QuotedFileName(gameName) + " " + kCannotSave + ": 파일이 " + std::to_string(size) +
                                "바이트라서 이전 버전으로 남길 수 있는 크기(256MB)를 넘습니다. 파일은 바꾸지 "
                                "않았습니다.",
                            StatusKind::CannotWrite);
@@ -464,12 +450,12 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     std::string name;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt, ++number) {
         std::vector<std::uint8_t> header(kMagic.begin(), kMagic.end());
-        putU64(header, number);
-        putU64(header, static_cast<std::uint64_t>(keptAt));
-        putU64(header, content.size());
+        PutU64(header, number);
+        PutU64(header, static_cast<std::uint64_t>(keptAt));
+        PutU64(header, content.size());
         header.insert(header.end(), digest.begin(), digest.end());
-        putText(header, path);
-        putText(header, preview);
+        PutText(header, path, kMaxTextBytes);
+        PutText(header, preview, kMaxTextBytes);
         name = nameOf(number, keptAt);
         error = writeVersion(saveFolder, name, header, content);
     }
@@ -484,7 +470,7 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
 Status ReadVersionContent(std::string_view gameName, const VersionRecord& version, std::vector<std::uint8_t>& content)
 {
     const auto damaged = [&](const std::string& why) {
-        return Status::failure(std::string(gameName) + ": 이전 버전 " + std::to_string(version.number) + "(" +
+        return Status::failure(QuotedFileName(gameName) + ": 이전 버전 " + std::to_string(version.number) + "(" +
                                    PathToUtf8(version.file) + ")을 읽을 수 없습니다: " + why,
                                StatusKind::CannotRead);
     };

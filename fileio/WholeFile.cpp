@@ -3,6 +3,7 @@
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/NewFile.h"
+#include "textconv/QuotedText.h"
 
 #include <cerrno>
 #include <system_error>
@@ -99,7 +100,7 @@ ReplaceResult ReplaceWholeFile(std::string_view gameName, std::span<const std::u
         return result;
     }
     if (const int synced = os::SyncFolder(path.parent_path()); synced != 0) {
-        result.notice = std::string(gameName) +
+        result.notice = QuotedFileName(gameName) +
             " 파일은 되돌렸지만, 폴더의 기록을 디스크에 반영하지 못했습니다: " + DescribeSystemError(synced) +
             " 곧바로 전원이 꺼지면 되돌리기 전의 파일이 남을 수 있습니다.";
     }

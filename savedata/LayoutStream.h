@@ -4,7 +4,7 @@
 // comparison before it: the bytes SerializeSaveGame gives, never all at once.
 
 #include "fileio/Comparison.h"
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 
 #include <array>
 #include <cstdint>

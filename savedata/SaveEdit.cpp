@@ -1,5 +1,6 @@
 #include "savedata/SaveEdit.h"
 
+#include "catalogue/ItemCatalogue.h"
 #include "textconv/KoreanParticle.h"
 
 #include <limits>
@@ -117,9 +118,11 @@ std::string refusalText(EditRefusal refusal, const FieldEdit& edit, const std::s
         return p + ": " + WithParticle(value, Particle::TopicEunNeun) +
             " -2147483648부터 2147483647까지의 정수가 아닙니다 / " + value +
             " does not fit a 32-bit integer (-2147483648 to 2147483647)";
-    case EditRefusal::ItemIdOutOfRange:
-        return p + ": 아이템 번호 " + WithParticle(value, Particle::TopicEunNeun) +
-            " 0부터 135까지여야 합니다 / item id " + value + " is not from 0 to 135";
+    case EditRefusal::ItemIdOutOfRange: {
+        const std::string highest = std::to_string(kHighestItemId);
+        return p + ": 아이템 번호 " + WithParticle(value, Particle::TopicEunNeun) + " 0부터 " + highest +
+            "까지여야 합니다 / item id " + value + " is not from 0 to " + highest;
+    }
     case EditRefusal::None:
         break;
     }
@@ -136,8 +139,6 @@ EditResult refused(EditRefusal refusal, const FieldEdit& edit, const std::string
     result.refusal = refusal;
     return result;
 }
-
-constexpr std::int64_t kHighestItemId = 135;
 
 } // namespace
 

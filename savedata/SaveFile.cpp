@@ -7,6 +7,7 @@
 #include "fileio/GamePath.h"
 #include "fileio/VirtualStore.h"
 #include "savedata/LayoutStream.h"
+#include "savedata/SaveFormat.h"
 #include "textconv/QuotedText.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ constexpr std::uint64_t kMaxLayoutSize = kMaxSaveSize;
 // whose old bytes could not be put back is not read.
 Status recoverFirst(std::string_view file, std::string& notice)
 {
-    if (Status recovered = RecoverFromUnfinishedSave(file, notice); !recovered) {
+    if (Status recovered = RecoverBeforeLoad(file, notice); !recovered) {
         return WithKind(std::move(recovered), StatusKind::CannotWrite);
     }
     return Status::success();

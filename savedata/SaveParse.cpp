@@ -1,6 +1,6 @@
 #include "fileio/PageAdvice.h"
 #include "savedata/ChunkReader.h"
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 #include "textconv/KoreanParticle.h"
 #include "textconv/QuotedText.h"
 

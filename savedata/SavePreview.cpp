@@ -5,7 +5,7 @@
 #include "fileio/FileMessages.h"
 #include "fileio/FileRead.h"
 #include "fileio/GamePath.h"
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "savedata/ChunkReader.h"
 #include "savedata/LayoutStream.h"
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 
 #include <algorithm>
 #include <cstring>

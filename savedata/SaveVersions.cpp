@@ -3,7 +3,7 @@
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/WholeFile.h"
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 #include "textconv/AnsiText.h"
 
 #include <algorithm>
@@ -87,7 +87,7 @@ RestoreStepResult RestoreVersionStep(std::string_view gameName, std::uint64_t nu
     };
     // A save killed part-way is made whole first: the file kept below is then
     // the one the player last saved.
-    if (Status recovered = RecoverFromUnfinishedSave(gameName, result.notice); !recovered) {
+    if (Status recovered = RecoverBeforeLoad(gameName, result.notice); !recovered) {
         return fail(WithKind(std::move(recovered), StatusKind::CannotWrite));
     }
     Status listed;

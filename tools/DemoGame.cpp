@@ -1,7 +1,7 @@
 #include "tools/DemoGame.h"
 
 #include "catalogue/ItemCatalogue.h"
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 #include "savedata/SaveSlot.h"
 #include "tools/Cp949.h"
 

@@ -81,7 +81,7 @@ void ItemList::showItemRowMenu(QWidget* row, const QPoint& globalPos)
     }
     QAction* all = menu->addAction(QStringLiteral("모든 수량 바꾸기…"));
     all->setObjectName(QStringLiteral("mnuAllAmounts"));
-    all->setEnabled(m_itemRows > 0);
+    all->setEnabled(m_edits.rows() > 0);
     connect(all, &QAction::triggered, this, &ItemList::onSetAllAmounts);
     // Not exec(): the menu must not hold up whoever opened it.
     menu->popup(globalPos);
@@ -89,7 +89,7 @@ void ItemList::showItemRowMenu(QWidget* row, const QPoint& globalPos)
 
 void ItemList::onSetAllAmounts()
 {
-    if (m_itemRows <= 0 || !mayRunCommand()) {
+    if (m_edits.rows() <= 0 || !mayRunCommand()) {
         return;
     }
     // Starts from the quantity of the row that has the focus, if any.
@@ -101,7 +101,7 @@ void ItemList::onSetAllAmounts()
             }
         }
     }
-    const TextQuestion question{QStringLiteral("모든 아이템(%1줄)의 수량을 무엇으로 바꿀까요?").arg(m_itemRows),
+    const TextQuestion question{QStringLiteral("모든 아이템(%1줄)의 수량을 무엇으로 바꿀까요?").arg(m_edits.rows()),
                                 initial};
     const std::optional<QString> text = askText(m_frame2->window(), question);
     if (text) {
@@ -111,12 +111,7 @@ void ItemList::onSetAllAmounts()
 
 void ItemList::applyAllAmounts(const QString& text)
 {
-    // A typed quantity gives way to the new text; a picked item stays.
-    for (auto& [row, edit] : m_itemEdits) {
-        edit.amount.reset();
-    }
-    m_allAmounts = text;
-    m_allAmountsDiffering = rowsSavedOtherThan(text);
+    m_edits.giveAllAmounts(text);
     showItemAmounts();
     emit edited();
 }

@@ -19,7 +19,7 @@ namespace karben {
 
 // Owned by the window, so it outlives its controls.
 ItemList::ItemList(QWidget* client, const SaveGame& model, const ItemCatalogue& names)
-    : SavePart(client->window()), m_model(model), m_names(names)
+    : SavePart(client->window()), m_model(model), m_names(names), m_edits(model)
 {
     m_frame2 = new QGroupBox(QStringLiteral("아이템"), client);
     m_frame2->setObjectName(QStringLiteral("Frame2"));

@@ -9,6 +9,8 @@
 #include "catalogue/ItemCatalogue.h"
 #include "editor/form/FormLayer.h"
 #include "editor/form/SavePart.h"
+#include "editor/items/ItemEditState.h"
+#include "editor/items/ItemRowLayout.h"
 #include "editor/items/ItemRowPool.h"
 #include "savedata/SaveEdit.h"
 #include "savedata/SaveGame.h"
@@ -48,8 +50,14 @@ public:
     void ClearItemRows();
     // Shown when the model has items.
     void revealRows();
-    // The edited rows of `game` through `reading`; false at the first
+    // The edited rows of the model through `reading`; false at the first
     // refused quantity.
+    [[nodiscard]] bool CollectItemRows(BoxReading& reading, std::vector<FieldEdit>& edits) const
+    {
+        return m_edits.collect(reading, edits);
+    }
+    // The same, for callers that still pass the model: it must be the one
+    // the list was made with.
     [[nodiscard]] bool CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const;
 
     // The rows of the model the list was given, which is `game`.
@@ -61,8 +69,8 @@ public:
     }
 
     // What the rows show now is what later edits are told by.
-    void rememberShown() override;
-    [[nodiscard]] bool hasEdits() const override;
+    void rememberShown() override { m_edits.rememberShown(); }
+    [[nodiscard]] bool hasEdits() const override { return m_edits.hasEdits(); }
 
     // Tab and Shift+Tab from `from` through the rows, in the order of the
     // rows; false when Tab is not the list's to take.
@@ -103,13 +111,6 @@ private:
     void onSetAllAmounts();
     void applyAllAmounts(const QString& text);
 
-    // ItemEdits.cpp
-    // What a row showed at the load or the last save, `saved` its edit then.
-    [[nodiscard]] QString savedAmountText(int row, const ItemRowEdit& saved) const;
-    // The rows whose saved quantity text is not `text`: one walk over the
-    // rows, no text made for a row.
-    [[nodiscard]] std::int64_t rowsSavedOtherThan(const QString& text) const;
-
     // ItemRowFocus.cpp
     [[nodiscard]] QWidget* focusWidget() const;
     [[nodiscard]] std::optional<ItemRowFocus> itemRowFocusOf(const QWidget* widget) const;
@@ -132,24 +133,14 @@ private:
     QPointer<QWidget> m_stopAfter;
     // Pool row k % size shows item row k while it is in view.
     std::vector<ItemRowControls> m_itemPool;
-    // Where each control of item row 0 stands; row k is k pitches lower.
-    std::array<form::TwipsRect, kItemRowParts> m_itemRowPlaces{};
-    int m_itemRows = 0; // rows the model has entries for
-    // Only the rows the user changed, until the next load.
-    std::map<int, ItemRowEdit> m_itemEdits;
+    // Where each row stands, and which pool row shows which item row.
+    ItemRowLayout m_layout;
+    // What the user changed, by row, and what the rows showed at the last save.
+    ItemEditState m_edits;
     // The control that had the focus when its row scrolled out of view,
     // while the viewport holds the focus for it.
     std::optional<ItemRowFocus> m_heldFocus;
     bool m_restoringFocus = false;
-    // The rows' edits at the load or the last save.
-    std::map<int, ItemRowEdit> m_savedItemEdits;
-    // "모든 수량 바꾸기…": every quantity shows this text unless the row has a
-    // typed quantity of its own; held once, not per row, for a million rows.
-    std::optional<QString> m_allAmounts;
-    std::optional<QString> m_savedAllAmounts;
-    // Rows whose saved quantity text differs from m_allAmounts, typed rows
-    // included; set when either changes.
-    std::int64_t m_allAmountsDiffering = 0;
 };
 
 } // namespace karben

@@ -7,6 +7,7 @@
 
 #include "editor/items/ItemIdList.h"
 #include "editor/items/ItemList.h"
+#include "editor/items/ItemTabOrder.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -19,39 +20,15 @@
 
 namespace karben {
 
-namespace {
-
-// The parts Tab visits; the caption takes no focus.
-constexpr std::array<ItemRowPart, 3> kTabParts = {ItemRowPart::List, ItemRowPart::Name, ItemRowPart::Amount};
-
-std::optional<ItemRowFocus> neighbour(const ItemRowFocus& at, bool next, int rows)
-{
-    const auto part = std::find(kTabParts.begin(), kTabParts.end(), at.part);
-    if (part == kTabParts.end()) {
-        return std::nullopt;
-    }
-    if (next) {
-        if (part + 1 != kTabParts.end()) {
-            return ItemRowFocus{at.row, *(part + 1)};
-        }
-        return at.row + 1 < rows ? std::optional(ItemRowFocus{at.row + 1, kTabParts.front()}) : std::nullopt;
-    }
-    if (part != kTabParts.begin()) {
-        return ItemRowFocus{at.row, *(part - 1)};
-    }
-    return at.row > 0 ? std::optional(ItemRowFocus{at.row - 1, kTabParts.back()}) : std::nullopt;
-}
-
-} // namespace
-
 bool ItemList::tabFrom(QWidget* from, bool next)
 {
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-    if (m_itemRows <= 0 || !m_frame2->isVisible() || from == nullptr) {
+    if (m_edits.rows() <= 0 || !m_frame2->isVisible() || from == nullptr) {
         return false;
     }
     if (const std::optional<ItemRowFocus> at = from == m_picItemframe ? m_heldFocus : itemRowFocusOf(from)) {
-        if (const std::optional<ItemRowFocus> to = neighbour(*at, next, m_itemRows); to && focusItemRow(*to, reason)) {
+        if (const std::optional<ItemRowFocus> to = ItemTabOrder(m_edits.rows()).from(*at, next);
+            to && focusItemRow(*to, reason)) {
             return true;
         }
         // Out of the list: on to the window's first stop, or back to what
@@ -63,9 +40,7 @@ bool ItemList::tabFrom(QWidget* from, bool next)
     } else if (from == (next ? tabStopFrom(m_vScroll1, false) : tabStopFrom(m_stopAfter, true))) {
         // Into the list: its first control from before it, its last from
         // after it.
-        const ItemRowFocus to =
-            next ? ItemRowFocus{0, kTabParts.front()} : ItemRowFocus{m_itemRows - 1, kTabParts.back()};
-        if (focusItemRow(to, reason)) {
+        if (focusItemRow(ItemTabOrder(m_edits.rows()).entry(next), reason)) {
             return true;
         }
     }
@@ -95,7 +70,7 @@ std::optional<ItemRowFocus> ItemList::itemRowFocusOf(const QWidget* widget) cons
         if (controls.row < 0) {
             continue;
         }
-        for (const ItemRowPart part : kTabParts) {
+        for (const ItemRowPart part : ItemTabOrder::kParts) {
             if (controls.part(part) == widget) {
                 return ItemRowFocus{controls.row, part};
             }

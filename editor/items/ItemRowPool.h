@@ -39,12 +39,6 @@ struct ItemRowControls {
     [[nodiscard]] QWidget* part(ItemRowPart which) const;
 };
 
-// An item row's edits; a row without one shows the model.
-struct ItemRowEdit {
-    std::optional<std::int32_t> itemId; // the entry the user picked
-    std::optional<QString> amount;      // the quantity as typed
-};
-
 // A control of an item row, for focus.
 struct ItemRowFocus {
     int row = 0;

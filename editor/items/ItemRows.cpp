@@ -25,53 +25,9 @@ using form::twipsRect;
 
 namespace {
 
-// The rows the model has entries for; none for a count of 0 or less.
-int rowCount(const SaveGame& game)
-{
-    return std::clamp<int>(game.ItemCount, 0, static_cast<int>(std::min<std::size_t>(game.Items.size(), INT_MAX)));
-}
-
 int clampToInt(long long value)
 {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
-// What the controls of row 0 cover, top to bottom, and the row pitch.
-struct RowBand {
-    int top = 0;
-    int bottom = 0;
-    int pitch = 0;
-};
-
-struct RowSpan {
-    int first = 0;
-    int count = 0;
-};
-
-// The rows any of whose controls show in a viewport `viewport` pixels high
-// while the rows' holder stands at `holderTop` twips. The pixels are those
-// of the holder's top plus those of a control's top inside it, as each
-// control is placed.
-RowSpan rowsInView(const RowBand& band, int holderTop, int viewport, int rows, int limit)
-{
-    const long long origin = form::twipsToPixels(holderTop);
-    const auto above = [&](long long row) { return origin + form::twipsToPixels(band.bottom + band.pitch * row) <= 0; };
-    const auto below = [&](long long row) {
-        return origin + form::twipsToPixels(band.top + band.pitch * row) >= viewport;
-    };
-    // From the twips, then to the pixel.
-    long long first = std::max<long long>(0, (-static_cast<long long>(holderTop) - band.bottom) / band.pitch);
-    while (first > 0 && !above(first - 1)) {
-        --first;
-    }
-    while (first < rows && above(first)) {
-        ++first;
-    }
-    int count = 0;
-    while (first + count < rows && count < limit && !below(first + count)) {
-        ++count;
-    }
-    return {static_cast<int>(first), count};
 }
 
 // A box keeps the offset by which its last paint scrolled a wide text, and
@@ -110,15 +66,13 @@ QWidget* ItemRowControls::part(ItemRowPart which) const
 void ItemList::ClearItemRows()
 {
     // Edits belong to the rows of the previous load.
-    m_itemEdits.clear();
-    m_allAmounts.reset();
-    m_itemRows = 0;
+    m_edits.clear();
     for (ItemRowControls& controls : m_itemPool) {
         releaseItemRow(controls);
     }
     m_heldFocus.reset();
 
-    const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
+    const form::TwipsRect name0 = m_layout.place(0, ItemRowPart::Name);
     form::TwipsRect holder = twipsRect(m_picItem);
     holder.height = 2 * name0.top + name0.height;
     form::setHolderTwipsRect(m_picItem, holder);
@@ -132,14 +86,14 @@ void ItemList::ClearItemRows()
 void ItemList::BuildItemRows()
 {
     ClearItemRows();
-    const int rows = rowCount(m_model);
+    const int rows = ItemEditState::rowsOf(m_model);
     if (rows == 0) {
         return;
     }
-    m_itemRows = rows;
+    m_edits.setRows(rows);
 
     // The gap above the first row is repeated below the last.
-    const form::TwipsRect name0 = m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)];
+    const form::TwipsRect name0 = m_layout.place(0, ItemRowPart::Name);
     const long long lastTop = name0.top + static_cast<long long>(itemRowPitch(name0.height)) * (rows - 1);
     form::TwipsRect holder = twipsRect(m_picItem);
     holder.height = clampToInt(lastTop + name0.height + name0.top);
@@ -159,46 +113,8 @@ void ItemList::BuildItemRows()
 
 bool ItemList::CollectItemRows(const SaveGame& game, BoxReading& reading, std::vector<FieldEdit>& edits) const
 {
-    // Rows without edits keep what was read; the edits go in row order, so
-    // a refused quantity is the first in the list. Only an edited quantity
-    // can read as another number: the others show NumberToText of the model.
-    const int rows = rowCount(game);
-    const auto collect = [&](int row, const ItemRowEdit* edit) {
-        const auto at = static_cast<std::size_t>(row);
-        if (edit != nullptr && edit->itemId) {
-            edits.push_back({ItemIdPointer(at), *edit->itemId});
-        }
-        const std::optional<QString>& text = edit != nullptr && edit->amount ? edit->amount : m_allAmounts;
-        if (!text) {
-            return true;
-        }
-        const std::optional<std::int32_t> amount =
-            reading.take(*text, [row] { return QStringLiteral("아이템 %1번째 줄의 수량").arg(row + 1); });
-        if (amount) {
-            edits.push_back({ItemAmountPointer(at), *amount});
-        }
-        return amount.has_value();
-    };
-    if (!m_allAmounts) {
-        for (const auto& [row, edit] : m_itemEdits) {
-            if (row >= rows) {
-                break;
-            }
-            if (!collect(row, &edit)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    // Every row shows the text given to all, or its own.
-    auto edit = m_itemEdits.begin();
-    for (int row = 0; row < rows; ++row) {
-        const bool own = edit != m_itemEdits.end() && edit->first == row;
-        if (!collect(row, own ? &(edit++)->second : nullptr)) {
-            return false;
-        }
-    }
-    return true;
+    Q_ASSERT(&game == &m_model);
+    return CollectItemRows(reading, edits);
 }
 
 void ItemList::createItemPool()
@@ -206,16 +122,14 @@ void ItemList::createItemPool()
     // Row 0 first: its controls give the places of every row, and with
     // them the size of the pool.
     addPoolRow();
+    std::array<form::TwipsRect, kItemRowParts> row0{};
     for (int part = 0; part < kItemRowParts; ++part) {
-        m_itemRowPlaces[static_cast<std::size_t>(part)] =
-            twipsRect(m_itemPool.front().part(static_cast<ItemRowPart>(part)));
+        row0[static_cast<std::size_t>(part)] = twipsRect(m_itemPool.front().part(static_cast<ItemRowPart>(part)));
     }
-    // As many pool rows as rows can show at once: the viewport's height in
-    // rows, rounded up, plus one for a row cut at either edge. All are made
-    // here; no control is made or removed after the window is built.
-    const int pitch = itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height);
-    const int viewport = twipsRect(m_picItemframe).height;
-    const auto size = static_cast<std::size_t>((viewport + pitch - 1) / pitch + 1);
+    m_layout.setRow0(row0);
+    // All are made here; no control is made or removed after the window is
+    // built.
+    const std::size_t size = m_layout.poolSize(twipsRect(m_picItemframe).height);
     while (m_itemPool.size() < size) {
         addPoolRow();
     }
@@ -259,37 +173,20 @@ void ItemList::addPoolRow()
 
 form::TwipsRect ItemList::itemRowPlace(int row, ItemRowPart part) const
 {
-    const int pitch = itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height);
-    form::TwipsRect place = m_itemRowPlaces[static_cast<std::size_t>(part)];
-    place.top = clampToInt(place.top + static_cast<long long>(pitch) * row);
-    return place;
+    return m_layout.place(row, part);
 }
 
 void ItemList::placeItemRows()
 {
-    RowBand band{INT_MAX, INT_MIN, itemRowPitch(m_itemRowPlaces[static_cast<std::size_t>(ItemRowPart::Name)].height)};
-    for (const form::TwipsRect& place : m_itemRowPlaces) {
-        band.top = std::min(band.top, place.top);
-        band.bottom = std::max(band.bottom, place.top + place.height);
-    }
-    const std::size_t poolSize = m_itemPool.size();
-    // Beyond these rows a twips position no longer fits an int; the scroll
-    // range never reaches them.
-    const int placeable = std::min(m_itemRows, (INT_MAX - band.bottom) / band.pitch + 1);
-    const RowSpan view =
-        rowsInView(band, twipsRect(m_picItem).top, m_picItemframe->height(), placeable, static_cast<int>(poolSize));
-
-    for (std::size_t slot = 0; slot < poolSize; ++slot) {
-        // Row k goes to pool row k % size: rows that stay in view keep their
-        // controls, and with them the focus, the cursor and the selection.
-        const int offset =
-            static_cast<int>((slot + poolSize - static_cast<std::size_t>(view.first) % poolSize) % poolSize);
+    const std::vector<int> shown =
+        m_layout.rowsOfPool(twipsRect(m_picItem).top, m_picItemframe->height(), m_edits.rows(), m_itemPool.size());
+    for (std::size_t slot = 0; slot < m_itemPool.size(); ++slot) {
         ItemRowControls& controls = m_itemPool[slot];
-        if (offset >= view.count) {
+        const int row = shown[slot];
+        if (row < 0) {
             releaseItemRow(controls);
             continue;
         }
-        const int row = view.first + offset;
         if (controls.row != row) {
             fillItemRow(controls, row);
         }
@@ -319,10 +216,7 @@ void ItemList::fillItemRow(ItemRowControls& controls, int row)
     controls.caption->setAccessibleName(place + controls.caption->text());
     controls.amount->setAccessibleName(place + QStringLiteral("수량"));
 
-    const ItemEntry& entry = m_model.Items[static_cast<std::size_t>(row)];
-    const auto edited = m_itemEdits.find(row);
-    const ItemRowEdit edit = edited == m_itemEdits.end() ? ItemRowEdit{} : edited->second;
-    const std::int32_t itemId = edit.itemId.value_or(entry.ItemId);
+    const std::int32_t itemId = m_edits.itemIdShown(row);
     {
         // An id outside the list shows no selection.
         const QSignalBlocker quiet(controls.list);
@@ -337,7 +231,7 @@ void ItemList::fillItemRow(ItemRowControls& controls, int row)
     controls.list->setPlace(place + QStringLiteral("번호"), name);
     {
         const QSignalBlocker quiet(controls.amount);
-        setRowBoxText(controls.amount, edit.amount ? *edit.amount : m_allAmounts.value_or(numberText(entry.Amount)));
+        setRowBoxText(controls.amount, m_edits.amountShown(row));
     }
     for (int part = 0; part < kItemRowParts; ++part) {
         controls.part(static_cast<ItemRowPart>(part))->show();
@@ -351,12 +245,8 @@ void ItemList::showItemAmounts()
         if (controls.row < 0) {
             continue;
         }
-        const auto edited = m_itemEdits.find(controls.row);
-        const QString text = edited != m_itemEdits.end() && edited->second.amount
-            ? *edited->second.amount
-            : m_allAmounts.value_or(numberText(m_model.Items[static_cast<std::size_t>(controls.row)].Amount));
         const QSignalBlocker quiet(controls.amount);
-        setRowBoxText(controls.amount, text);
+        setRowBoxText(controls.amount, m_edits.amountShown(controls.row));
     }
 }
 
@@ -402,7 +292,7 @@ void ItemList::onItemPicked(int row)
         return;
     }
     if (const int selected = controls->list->currentIndex(); selected >= 0) {
-        m_itemEdits[row].itemId = selected;
+        m_edits.pickItem(row, selected);
     }
     setRowBoxText(controls->name, itemNameText(*controls));
     emit edited();
@@ -411,7 +301,7 @@ void ItemList::onItemPicked(int row)
 void ItemList::onAmountTyped(int row, const QString& text)
 {
     if (row >= 0) {
-        m_itemEdits[row].amount = text;
+        m_edits.typeAmount(row, text);
         emit edited();
     }
 }

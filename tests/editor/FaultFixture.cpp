@@ -1,6 +1,6 @@
 #include "FaultFixture.h"
 
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 
 #include <QComboBox>
 #include <QGroupBox>

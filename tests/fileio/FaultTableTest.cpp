@@ -9,6 +9,7 @@
 #include "fileio/NewFile.h"
 #include "fileio/OsFile.h"
 #include "savedata/SaveFile.h"
+#include "savedata/SaveFormat.h"
 #include "support/ChildProcess.h"
 #include "support/DataFolder.h"
 #include "support/FaultyOs.h"
@@ -369,7 +370,7 @@ std::string RunWithFault(const Scenario& scenario, const Row& row, OsCall kind, 
             problem("a journal stays although the old bytes are back");
         }
         std::string notice;
-        if (const Status recovered = RecoverFromUnfinishedSave("Save.001", notice); !recovered.ok) {
+        if (const Status recovered = RecoverBeforeLoad("Save.001", notice); !recovered.ok) {
             problem("the next load cannot recover: " + recovered.message);
         }
         if (!Journals().empty()) {
@@ -517,7 +518,7 @@ Saved SaveUnder(const Scenario& scenario, const std::vector<test::Fault>& faults
     }
     saved.journalLeft = !Journals().empty();
     std::string notice;
-    saved.recovered = RecoverFromUnfinishedSave("Save.001", notice).ok && Journals().empty() && FileBytes() == p.before;
+    saved.recovered = RecoverBeforeLoad("Save.001", notice).ok && Journals().empty() && FileBytes() == p.before;
     return saved;
 }
 

@@ -141,7 +141,7 @@ TEST_F(JournalTest, AKilledSaveIsPutBackBeforeTheNextLoadAndSaysSo)
 {
     killPartWay();
     std::string notice;
-    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
     EXPECT_EQ(notice,
               "Save.001: 지난번 저장이 끝나지 않았습니다. 중간까지 쓴 부분을 되돌려서, 파일은 저장하기 전의 "
               "내용 그대로입니다.");
@@ -149,7 +149,7 @@ TEST_F(JournalTest, AKilledSaveIsPutBackBeforeTheNextLoadAndSaysSo)
     EXPECT_TRUE(Journals(state()).empty());
 
     // Once only.
-    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
     EXPECT_EQ(notice, "");
     // And the save goes through afterwards.
     EXPECT_TRUE(RewriteOrCreateFile("Save.001", RequestOf(fresh, loaded, MakerOf(fresh))).status.ok);
@@ -163,7 +163,7 @@ TEST_F(JournalTest, AtStartEveryFileIsPutBackFromWhereverTheProgramStarts)
     const fs::path elsewhere = dir.path() / "elsewhere";
     fs::create_directory(elsewhere);
     fs::current_path(elsewhere);
-    const std::vector<std::string> notices = RestoreUnfinishedSaves();
+    const std::vector<std::string> notices = ApplyEveryJournal();
     fs::current_path(dir.path());
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find((dir.path() / "Save.001").string() + ": 지난번 저장이 끝나지 않았습니다"),
@@ -180,7 +180,7 @@ TEST_F(JournalTest, ASaveThatFinishedIsKept)
     killPartWay();
     dir.writeFile("Save.001", fresh);
     std::string notice;
-    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
     EXPECT_EQ(notice, "");
     EXPECT_EQ(dir.readFile("Save.001"), fresh);
     EXPECT_TRUE(Journals(state()).empty());
@@ -196,7 +196,7 @@ TEST_F(JournalTest, AFinishedSaveIsSyncedBeforeItsJournalGoes)
     {
         test::FaultyOs os;
         std::string notice;
-        ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
         calls = os.calls();
     }
     EXPECT_TRUE(Journals(state()).empty());
@@ -211,7 +211,7 @@ TEST_F(JournalTest, AFinishedSaveIsSyncedBeforeItsJournalGoes)
     {
         test::FaultyOs os({static_cast<std::size_t>(sync - calls.begin()) + 1, test::FaultKind::Fail, EIO});
         std::string notice;
-        EXPECT_FALSE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        EXPECT_FALSE(RecoverBeforeLoad("Save.001", notice).ok);
         ASSERT_TRUE(os.fired());
     }
     EXPECT_EQ(Journals(state()).size(), 1u);
@@ -228,14 +228,14 @@ TEST_F(JournalTest, TheJournalOfASaveStillRunningIsLeftAlone)
         ASSERT_EQ(held.openForReading(Journals(state()).at(0)), 0);
         ASSERT_EQ(held.tryLock(), 0);
         std::string notice;
-        ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
-        EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+        ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
+        EXPECT_TRUE(ApplyEveryJournal().empty());
         EXPECT_EQ(notice, "");
         EXPECT_EQ(dir.readFile("Save.001"), mixed);
         EXPECT_EQ(Journals(state()).size(), 1u);
     }
     std::string notice;
-    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
     EXPECT_EQ(dir.readFile("Save.001"), loaded);
 }
 
@@ -281,11 +281,11 @@ TEST_P(DamagedJournalTest, IsNeverAppliedAndIsKeptAndSaid)
     std::string said;
     for (const char* name : {"Save.001", "Other.001"}) {
         std::string notice;
-        ASSERT_TRUE(RecoverFromUnfinishedSave(name, notice).ok);
+        ASSERT_TRUE(RecoverBeforeLoad(name, notice).ok);
         said += notice;
         EXPECT_EQ(dir.readFile(name), mixed) << name;
     }
-    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    EXPECT_TRUE(ApplyEveryJournal().empty());
     EXPECT_TRUE(Journals(state()).empty());
     ASSERT_EQ(Kept(state()).size(), 1u);
     EXPECT_EQ(ReadBytes(Kept(state())[0]), damaged);
@@ -418,7 +418,7 @@ TEST_F(JournalTest, AJournalOfAFileChangedSinceIsKeptAside)
     const Bytes theirs = test::RandomBytes(kSize + 10, 9);
     dir.writeFile("Save.001", theirs);
     std::string notice;
-    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
     ASSERT_EQ(Kept(state()).size(), 1u);
     EXPECT_EQ(notice,
               "Save.001: 지난번 저장이 끝나지 않았습니다. 그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 "
@@ -450,7 +450,7 @@ TEST_P(RewrittenAfterTheKillTest, IsNotPutBackAndTheJournalIsKept)
     GetParam().apply(theirs);
     dir.writeFile("Save.001", theirs);
     std::string notice;
-    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
     EXPECT_NE(notice.find("그 뒤에 다른 프로그램이 파일을 바꿔서 되돌리지 않았습니다."), std::string::npos) << notice;
     EXPECT_EQ(dir.readFile("Save.001"), theirs);
     EXPECT_TRUE(Journals(state()).empty());
@@ -480,7 +480,7 @@ TEST_F(JournalTest, EachJournalKeptAsideStaysAndIsSynced)
         fs::resize_file(Journals(state()).at(0), 40);
         std::string notice;
         test::FaultyOs os;
-        ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
         calls = os.calls();
         EXPECT_NE(notice.find("/kept/"), std::string::npos) << notice;
         EXPECT_EQ(Kept(state()).size(), static_cast<std::size_t>(round) + 1);
@@ -502,7 +502,7 @@ TEST_F(JournalTest, AtStartJournalsNotAppliedAreKeptAndSaid)
     killPartWay();
     const Bytes mixed = dir.readFile("Save.001");
     fs::resize_file(Journals(state())[0], 40);
-    const std::vector<std::string> damaged = RestoreUnfinishedSaves();
+    const std::vector<std::string> damaged = ApplyEveryJournal();
     ASSERT_EQ(damaged.size(), 1u);
     EXPECT_NE(damaged[0].find("손상된 기록은 " + test::StateFolder::journals(state()).string() + "/kept/"),
               std::string::npos)
@@ -517,7 +517,7 @@ TEST_F(JournalTest, AtStartJournalsNotAppliedAreKeptAndSaid)
     fs::create_directory(dir.path() / "moved");
     fs::rename(dir.path() / "Save.001", dir.path() / "moved" / "Renamed.001");
     for (int start = 0; start < 2; ++start) {
-        const std::vector<std::string> notices = RestoreUnfinishedSaves();
+        const std::vector<std::string> notices = ApplyEveryJournal();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0],
                   (dir.path() / "Save.001").string() +
@@ -526,7 +526,7 @@ TEST_F(JournalTest, AtStartJournalsNotAppliedAreKeptAndSaid)
         EXPECT_EQ(Journals(state()), std::vector<fs::path>{journal});
     }
     std::string notice;
-    ASSERT_TRUE(RecoverFromUnfinishedSave("moved/Renamed.001", notice).ok);
+    ASSERT_TRUE(RecoverBeforeLoad("moved/Renamed.001", notice).ok);
     EXPECT_NE(notice.find("파일은 저장하기 전의 내용 그대로입니다."), std::string::npos) << notice;
     EXPECT_EQ(dir.readFile("moved/Renamed.001"), loaded);
     EXPECT_TRUE(Journals(state()).empty());
@@ -545,7 +545,7 @@ TEST_F(JournalTest, ARestoreLeavesAJournalMadeAgainUnderTheSameName)
     std::vector<test::OsCall> calls;
     {
         test::FaultyOs os;
-        ASSERT_EQ(RestoreUnfinishedSaves().size(), 1u);
+        ASSERT_EQ(ApplyEveryJournal().size(), 1u);
         calls = os.calls();
     }
     dir.writeFile("Save.001", mixed);
@@ -562,7 +562,7 @@ TEST_F(JournalTest, ARestoreLeavesAJournalMadeAgainUnderTheSameName)
                                ASSERT_EQ(theirs.openForReading(journal), 0);
                                ASSERT_EQ(theirs.tryLock(), 0);
                            }});
-        notices = RestoreUnfinishedSaves();
+        notices = ApplyEveryJournal();
         EXPECT_TRUE(os.fired());
     }
     EXPECT_TRUE(notices.empty());
@@ -580,7 +580,7 @@ TEST_F(JournalTest, AtStartAJournalOfAFileReplacedSinceIsKeptAside)
     const Bytes theirs = test::RandomBytes(kSize, 11);
     fs::remove(dir.path() / "Save.001");
     dir.writeFile("Save.001", theirs);
-    const std::vector<std::string> notices = RestoreUnfinishedSaves();
+    const std::vector<std::string> notices = ApplyEveryJournal();
     ASSERT_EQ(notices.size(), 1u);
     ASSERT_EQ(Kept(state()).size(), 1u);
     EXPECT_EQ(notices[0],
@@ -605,7 +605,7 @@ TEST_F(JournalTest, AtStartAFileRenamedInItsFolderIsFoundAndPutBack)
         } else {
             fs::rename(dir.path() / "Save.001", dir.path() / "Save.002");
         }
-        const std::vector<std::string> notices = RestoreUnfinishedSaves();
+        const std::vector<std::string> notices = ApplyEveryJournal();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_NE(notices[0].find((dir.path() / "Save.002").string() + ": 지난번 저장이 끝나지 않았습니다. 중간까지"),
                   std::string::npos)
@@ -626,8 +626,8 @@ TEST_F(JournalTest, APipeNamedLikeAJournalIsLeftAlone)
     const fs::path pipe = folder / (Hex(id.device) + "-" + Hex(id.file) + "-" + Hex(id.birth) + ".journal");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::string notice;
-    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
-    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
+    EXPECT_TRUE(ApplyEveryJournal().empty());
     EXPECT_EQ(notice, "");
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(dir.readFile("Save.001"), loaded);
@@ -659,7 +659,7 @@ TEST_F(JournalTest, AtStartARestoreThatFailsIsSaid)
     std::vector<test::OsCall> calls;
     {
         test::FaultyOs os;
-        ASSERT_EQ(RestoreUnfinishedSaves().size(), 1u);
+        ASSERT_EQ(ApplyEveryJournal().size(), 1u);
         calls = os.calls();
     }
     // Both back as they were, the file under its own inode.
@@ -673,7 +673,7 @@ TEST_F(JournalTest, AtStartARestoreThatFailsIsSaid)
     std::vector<std::string> notices;
     {
         test::FaultyOs os({static_cast<std::size_t>(open - calls.begin()) + 1, test::FaultKind::Fail, EIO});
-        notices = RestoreUnfinishedSaves();
+        notices = ApplyEveryJournal();
     }
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("저장하기 전의 내용으로 되돌리지 못했습니다"), std::string::npos) << notices[0];
@@ -828,7 +828,7 @@ TEST_F(JournalTest, AJournalCutOffBeforeItWasWholeIsRemovedUnsaid)
     ASSERT_EQ(Journals(state()).size(), 1u);
     const Bytes unfinished = ReadBytes(Journals(state())[0]);
     std::string notice;
-    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
     EXPECT_EQ(notice, "");
     EXPECT_TRUE(Journals(state()).empty());
     EXPECT_TRUE(Kept(state()).empty());
@@ -837,7 +837,7 @@ TEST_F(JournalTest, AJournalCutOffBeforeItWasWholeIsRemovedUnsaid)
     const fs::path journal = test::StateFolder::journals(state()) / "unfinished.journal";
     std::ofstream(journal, std::ios::binary)
         .write(reinterpret_cast<const char*>(unfinished.data()), static_cast<std::streamsize>(unfinished.size()));
-    EXPECT_TRUE(RestoreUnfinishedSaves().empty());
+    EXPECT_TRUE(ApplyEveryJournal().empty());
     EXPECT_TRUE(Journals(state()).empty());
     EXPECT_TRUE(Kept(state()).empty());
 }

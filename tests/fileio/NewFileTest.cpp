@@ -225,7 +225,7 @@ TEST(RemoveLeftoverTemporaries, HappensWhenTheSaveIsReadOrWritten)
 
     dir.writeFile(leftover, bytes);
     std::string notice;
-    ASSERT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+    ASSERT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
     EXPECT_FALSE(dir.exists(leftover));
 
     dir.writeFile(leftover, bytes);

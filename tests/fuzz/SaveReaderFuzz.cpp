@@ -10,7 +10,7 @@
 #include "FuzzSupport.h"
 
 #include "savedata/LayoutStream.h"
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 
 #include <algorithm>
 #include <string>

@@ -2,6 +2,7 @@
 // a refusal names the field and why.
 
 #include "savedata/SaveEdit.h"
+#include "savedata/SaveFormat.h"
 #include "support/SaveBytes.h"
 
 #include <gtest/gtest.h>

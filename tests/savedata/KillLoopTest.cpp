@@ -5,6 +5,7 @@
 #include "savedata/SaveFile.h"
 
 #include "fileio/FileWrite.h"
+#include "savedata/SaveFormat.h"
 
 #include "support/SaveBytes.h"
 #include "support/StateFolder.h"
@@ -142,7 +143,7 @@ TEST_P(KillLoopTest, LeavesTheOldOrTheNewBytes)
         // What the read step does first at the next start: put back what a
         // killed save left.
         std::string notice;
-        EXPECT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        EXPECT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
         const Bytes& now = ReadAll("Save.001");
         if (kase.gameRewrites) {
             if (now == gameBytes) {

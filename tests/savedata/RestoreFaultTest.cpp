@@ -7,6 +7,7 @@
 #include "savedata/SaveVersions.h"
 
 #include "fileio/Versions.h"
+#include "savedata/SaveFormat.h"
 
 #include "support/DataFolder.h"
 #include "support/FaultyOs.h"

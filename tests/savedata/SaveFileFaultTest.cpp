@@ -2,6 +2,7 @@
 // child process, the disk a small tmpfs of the child's own.
 
 #include "savedata/SaveFile.h"
+#include "savedata/SaveFormat.h"
 
 #include "support/ChildProcess.h"
 #include "support/SaveBytes.h"

@@ -1,4 +1,5 @@
 #include "savedata/SaveFile.h"
+#include "savedata/SaveFormat.h"
 #include "savedata/SaveSlot.h"
 
 #include "support/SaveBytes.h"

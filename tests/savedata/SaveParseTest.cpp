@@ -1,5 +1,5 @@
 #include "savedata/LayoutStream.h"
-#include "savedata/SaveGame.h"
+#include "savedata/SaveFormat.h"
 
 #include "support/PlainName.h"
 #include "support/SaveBytes.h"

@@ -12,6 +12,7 @@
 #include "fileio/Journal.h"
 #include "fileio/Sha256.h"
 #include "fileio/Versions.h"
+#include "savedata/SaveFormat.h"
 
 #include "support/DataFolder.h"
 #include "support/SaveBytes.h"

@@ -7,6 +7,7 @@
 
 #include "fileio/FileWrite.h"
 #include "fileio/Versions.h"
+#include "savedata/SaveFormat.h"
 
 #include "support/DataFolder.h"
 #include "support/SaveBytes.h"
@@ -115,7 +116,7 @@ TEST(VersionKillLoopTest, LeavesOneContentAndWholeVersionsOnly)
             (void)InChild(save(holdsNew), std::chrono::microseconds(delay(random)));
         }
         std::string notice;
-        EXPECT_TRUE(RecoverFromUnfinishedSave("Save.001", notice).ok);
+        EXPECT_TRUE(RecoverBeforeLoad("Save.001", notice).ok);
         const Bytes now = ReadAll("Save.001");
         if (now != oldBytes && now != newBytes) {
             ++mixed;

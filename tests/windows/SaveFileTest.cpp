@@ -1,5 +1,6 @@
 #include "savedata/SaveFile.h"
 #include "fileio/FileExists.h"
+#include "savedata/SaveFormat.h"
 #include "textconv/AnsiText.h"
 
 #include "support/SaveBytes.h"

@@ -76,7 +76,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, Io io, const std::
     }
     // A save killed last time (by the window or by this program) gets its
     // old bytes back before anything is read, as at the window's start.
-    for (const std::string& notice : RestoreUnfinishedSaves()) {
+    for (const std::string& notice : ApplyEveryJournal()) {
         io.err << notice << '\n';
     }
     NoticesTo(&io.err);

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "ChildRun.h"
 
 #include <cerrno>
 #include <chrono>

@@ -79,8 +79,6 @@ EQUIVALENT = [
      "which code computes the digest: both give the same one (Sha256.BothWaysGiveTheSameDigest)"),
     ("fileio/Sha256.cpp", "negate", r"^kHasShaInstructions && !g_portableOnly$",
      "which code computes the digest: both give the same one (Sha256.BothWaysGiveTheSameDigest)"),
-    ("fileio/FileWrite.cpp", "drop", r"^changedUpTo = 0;$",
-     "its only caller starts it at 0"),
     ("fileio/OsFile.cpp", "drop", r"^errno = 0;$",
      "every failing call sets errno; the reset only guards a call that does not"),
 ]

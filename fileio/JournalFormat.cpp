@@ -48,14 +48,15 @@ Read JournalReader::run(const fs::path& path, JournalHeader& header, const Visit
     if (m_file.openForReading(path) != 0 || m_file.info(info) != 0 || info.kind != os::FileKind::Regular) {
         return Read::Damaged;
     }
-    m_left = info.size;
+    m_fields.expect(info.size);
+    m_fields.sumInto(&m_sum);
     std::array<std::uint8_t, kMagic.size()> magic{};
     std::uint64_t state = 0;
     // Made, not yet whole: nothing of the save was written before it was.
-    if (m_left < magic.size() + 8) {
-        return m_left == 0 ? Read::Unfinished : Read::Damaged;
+    if (m_fields.left() < magic.size() + 8) {
+        return m_fields.left() == 0 ? Read::Unfinished : Read::Damaged;
     }
-    if (!bytes(magic) || magic != kMagic || !u64(state)) {
+    if (!m_fields.bytes(magic) || magic != kMagic || !m_fields.u64(state)) {
         return Read::Damaged;
     }
     if (state == kWriting) {
@@ -65,8 +66,9 @@ Read JournalReader::run(const fs::path& path, JournalHeader& header, const Visit
         return Read::Damaged;
     }
     m_sum = Checksum();
-    if (!u64(header.id.device) || !u64(header.id.file) || !u64(header.id.birth) || !u64(header.fileSize) ||
-        !text(header.path) || !text(header.gameName)) {
+    if (!m_fields.u64(header.id.device) || !m_fields.u64(header.id.file) || !m_fields.u64(header.id.birth) ||
+        !m_fields.u64(header.fileSize) || !m_fields.text(header.path, kMaxNameBytes) ||
+        !m_fields.text(header.gameName, kMaxNameBytes)) {
         return Read::Damaged;
     }
     std::vector<std::uint8_t> old;
@@ -76,19 +78,19 @@ Read JournalReader::run(const fs::path& path, JournalHeader& header, const Visit
     while (true) {
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
-        if (!u64(offset)) {
+        if (!m_fields.u64(offset)) {
             return Read::Damaged;
         }
         if (offset == kEndMark) {
             break;
         }
-        if (!u64(length) || length == 0 || length > kChunkSize || offset < nextFree || length > header.fileSize ||
-            offset > header.fileSize - length || length > m_left / 2) {
+        if (!m_fields.u64(length) || length == 0 || length > kChunkSize || offset < nextFree ||
+            length > header.fileSize || offset > header.fileSize - length || length > m_fields.left() / 2) {
             return Read::Damaged;
         }
         old.resize(static_cast<std::size_t>(length));
         fresh.resize(static_cast<std::size_t>(length));
-        if (!bytes(old) || !bytes(fresh)) {
+        if (!m_fields.bytes(old) || !m_fields.bytes(fresh)) {
             return Read::Damaged;
         }
         if (visit) {
@@ -101,53 +103,15 @@ Read JournalReader::run(const fs::path& path, JournalHeader& header, const Visit
         ++entries;
     }
     std::uint64_t count = 0;
-    if (!u64(count) || !u64(m_digest[0]) || !u64(m_digest[1])) {
+    if (!m_fields.u64(count) || !m_fields.u64(m_digest[0]) || !m_fields.u64(m_digest[1])) {
         return Read::Damaged;
     }
     const std::uint64_t sum = m_sum.value();
     std::uint64_t stored = 0;
-    if (!u64(stored) || stored != sum || count != entries || m_left != 0) {
+    if (!m_fields.u64(stored) || stored != sum || count != entries || m_fields.left() != 0) {
         return Read::Damaged;
     }
     return Read::Whole;
-}
-
-bool JournalReader::bytes(std::span<std::uint8_t> out)
-{
-    std::size_t got = 0;
-    if (out.size() > m_left || m_file.read(out, got) != 0 || got != out.size()) {
-        return false;
-    }
-    m_left -= out.size();
-    m_sum.add(out);
-    return true;
-}
-
-bool JournalReader::u64(std::uint64_t& value)
-{
-    std::array<std::uint8_t, 8> raw{};
-    if (!bytes(raw)) {
-        return false;
-    }
-    value = 0;
-    for (int k = 7; k >= 0; --k) {
-        value = value << 8 | raw[static_cast<std::size_t>(k)];
-    }
-    return true;
-}
-
-bool JournalReader::text(std::string& out)
-{
-    std::array<std::uint8_t, 4> raw{};
-    if (!bytes(raw)) {
-        return false;
-    }
-    const std::uint32_t length = raw[0] | raw[1] << 8 | raw[2] << 16 | std::uint32_t{raw[3]} << 24;
-    if (length > kMaxNameBytes || length > m_left) {
-        return false;
-    }
-    out.resize(length);
-    return bytes(std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
 }
 
 // Writes the journal's old bytes before `upTo` into `target`, flushed. 0 or

@@ -68,12 +68,8 @@ public:
     [[nodiscard]] int visitError() const { return m_visitError; }
 
 private:
-    [[nodiscard]] bool bytes(std::span<std::uint8_t> out);
-    [[nodiscard]] bool u64(std::uint64_t& value);
-    [[nodiscard]] bool text(std::string& out);
-
     os::File m_file;
-    std::uint64_t m_left = 0;
+    FieldReader m_fields{m_file};
     Checksum m_sum;
     Digest::Value m_digest{};
     int m_visitError = 0;

@@ -134,62 +134,27 @@ public:
         if (m_error != 0 || info.kind != os::FileKind::Regular) {
             return false;
         }
-        m_left = info.size;
+        m_fields.expect(info.size);
         std::array<std::uint8_t, kMagic.size()> magic{};
         std::uint64_t keptAt = 0;
-        if (!bytes(magic) || magic != kMagic || !u64(record.number) || !u64(keptAt) || !u64(record.size) ||
-            !bytes(record.sha256) || !text(record.savePath) || !text(record.preview)) {
+        const bool read = m_fields.bytes(magic) && magic == kMagic && m_fields.u64(record.number) &&
+            m_fields.u64(keptAt) && m_fields.u64(record.size) && m_fields.bytes(record.sha256) &&
+            m_fields.text(record.savePath, kMaxTextBytes) && m_fields.text(record.preview, kMaxTextBytes);
+        if (!read) {
+            m_error = m_fields.error();
             return false;
         }
         record.keptAt = static_cast<std::int64_t>(keptAt);
         record.file = path;
-        return m_left == record.size;
+        return m_fields.left() == record.size;
     }
     os::File& file() { return m_file; }
     // The system's reason when open() failed on a call, not on the bytes.
     [[nodiscard]] int error() const { return m_error; }
 
 private:
-    bool bytes(std::span<std::uint8_t> out)
-    {
-        std::size_t got = 0;
-        if (out.size() > m_left) {
-            return false;
-        }
-        if (m_error = m_file.read(out, got); m_error != 0 || got != out.size()) {
-            return false;
-        }
-        m_left -= out.size();
-        return true;
-    }
-    bool u64(std::uint64_t& value)
-    {
-        std::array<std::uint8_t, 8> raw{};
-        if (!bytes(raw)) {
-            return false;
-        }
-        value = 0;
-        for (int k = 7; k >= 0; --k) {
-            value = value << 8 | raw[static_cast<std::size_t>(k)];
-        }
-        return true;
-    }
-    bool text(std::string& out)
-    {
-        std::array<std::uint8_t, 4> raw{};
-        if (!bytes(raw)) {
-            return false;
-        }
-        const std::uint32_t length = raw[0] | raw[1] << 8 | raw[2] << 16 | std::uint32_t{raw[3]} << 24;
-        if (length > kMaxTextBytes || length > m_left) {
-            return false;
-        }
-        out.resize(length);
-        return bytes(std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
-    }
-
     os::File m_file;
-    std::uint64_t m_left = 0;
+    FieldReader m_fields{m_file};
     int m_error = 0;
 };
 

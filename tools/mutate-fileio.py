@@ -41,7 +41,7 @@ EQUIVALENT = [
      "ApplyJournalOfFile, which it ends with, clears the notice first too"),
     ("fileio/FileWrite.cpp", "drop", r"^seen = 0;$",
      "the comparison's only caller passes a fresh result, whose size found starts at 0"),
-    ("fileio/JournalFormat.cpp", "drop", r"^value = 0;$",
+    ("fileio/ByteFields.cpp", "drop", r"^value = 0;$",
      "the eight shifts by 8 push every earlier bit out of the 64"),
     ("fileio/JournalRecovery.cpp", "drop", r"^error = EIO;$",
      "the size was checked just before; a read cut short leaves bytes that do not add up to the new sum, "
@@ -69,8 +69,6 @@ EQUIVALENT = [
      "the string was just moved from, which leaves it empty in libstdc++"),
     ("fileio/OsFilePosix.cpp", "drop", r"^\(void\)sys::fcntl\(fd, F_SETFL",
      "a regular file reads and writes the same with O_NONBLOCK set"),
-    ("fileio/Versions.cpp", "drop", r"^value = 0;$",
-     "the eight shifts by 8 push every earlier bit out of the 64"),
     ("fileio/Versions.cpp", "drop", r"^status = Status::success\(\);$",
      "every caller passes a fresh status"),
     ("fileio/WholeFile.cpp", "drop", r"^RemoveLeftoverTemporaries\(path\);$",

@@ -303,7 +303,7 @@ class Tree:
 
     def configure(self):
         result = run(["cmake", "-S", self.src, "-B", self.bin, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=",
-                      "-DCMAKE_CXX_FLAGS=-O1", "-DKARBEN_BUILD_EDITOR=OFF", "-DKARBEN_BUILD_BENCH=OFF"])
+                      "-DCMAKE_CXX_FLAGS=-O1", "-DKARBEN_BUILD_EDITOR=OFF", "-DKARBEN_BUILD_BENCH=OFF", "-DKARBEN_PRECOMPILE_FILEIO=ON"])
         if result.returncode != 0:
             sys.exit("configure failed:\n" + result.stdout)
 

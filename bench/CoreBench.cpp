@@ -84,7 +84,7 @@ void readStep(benchmark::State& state, std::size_t sizeIndex)
     SaveGame game;
     std::int32_t previous = 0;
     for (auto _ : state) {
-        if (const Status read = ReadSaveStep(file, game, previous); !read) {
+        if (const Status read = ReadSaveStep(file, game, previous).status; !read) {
             skip(state, read.message);
             break;
         }
@@ -120,7 +120,7 @@ void readMillionItems(benchmark::State& state)
     SaveGame game;
     std::int32_t previous = 0;
     for (auto _ : state) {
-        if (const Status read = ReadSaveStep(millionItemsFile(), game, previous); !read) {
+        if (const Status read = ReadSaveStep(millionItemsFile(), game, previous).status; !read) {
             skip(state, read.message);
             break;
         }
@@ -135,7 +135,7 @@ void memcpyMillionItems(benchmark::State& state)
 {
     SaveGame game;
     std::int32_t previous = 0;
-    if (const Status read = ReadSaveStep(millionItemsFile(), game, previous); !read) {
+    if (const Status read = ReadSaveStep(millionItemsFile(), game, previous).status; !read) {
         skip(state, read.message);
         return;
     }
@@ -159,7 +159,7 @@ void writeStep(benchmark::State& state, std::size_t sizeIndex)
     const std::string file = CoreStepFile(sizeIndex);
     SaveGame loaded;
     std::int32_t previous = 0;
-    if (const Status read = ReadSaveStep(file, loaded, previous); !read) {
+    if (const Status read = ReadSaveStep(file, loaded, previous).status; !read) {
         skip(state, read.message);
         return;
     }
@@ -168,7 +168,7 @@ void writeStep(benchmark::State& state, std::size_t sizeIndex)
     const SaveGame* onDisk = &loaded;
     const SaveGame* next = &edited;
     for (auto _ : state) {
-        if (const Status written = WriteSaveStep(file, *next, *onDisk); !written) {
+        if (const Status written = WriteSaveStep(file, *next, *onDisk).status; !written) {
             skip(state, written.message);
             break;
         }

@@ -379,7 +379,7 @@ void writeSaveFile(benchmark::State& state, std::size_t slotIndex)
 bool readSlot(benchmark::State& state, const std::string& file, SaveGame& game)
 {
     std::int32_t previous = 0;
-    if (const Status read = ReadSaveStep(file, game, previous); !read) {
+    if (const Status read = ReadSaveStep(file, game, previous).status; !read) {
         state.SkipWithError(read.message.c_str());
         return false;
     }
@@ -394,7 +394,7 @@ void writeStepOf(benchmark::State& state, std::size_t slotIndex)
         return;
     }
     for (auto _ : state) {
-        if (const Status written = WriteSaveStep(file, game); !written) {
+        if (const Status written = WriteSaveStep(file, game).status; !written) {
             state.SkipWithError(written.message.c_str());
             break;
         }
@@ -413,7 +413,7 @@ void readStepOf(benchmark::State& state, std::size_t slotIndex)
         std::int32_t previous = 0;
         MeasuredPartBegins();
         const Clock::time_point start = Clock::now();
-        if (const Status read = ReadSaveStep(file, game, previous); !read) {
+        if (const Status read = ReadSaveStep(file, game, previous).status; !read) {
             state.SkipWithError(read.message.c_str());
             break;
         }
@@ -446,7 +446,7 @@ void freeModel(benchmark::State& state, std::size_t slotIndex)
     for (auto _ : state) {
         auto game = std::make_unique<SaveGame>();
         std::int32_t previous = 0;
-        if (const Status read = ReadSaveStep(file, *game, previous); !read) {
+        if (const Status read = ReadSaveStep(file, *game, previous).status; !read) {
             state.SkipWithError(read.message.c_str());
             break;
         }

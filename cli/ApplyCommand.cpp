@@ -180,8 +180,8 @@ int RunApply(const Arguments& arguments, Io io)
                       std::make_move_iterator(items.edits.end()));
     SaveGame model = save.game;
     FileResult checked;
-    if (const EditResult applied = ApplyFieldEdits(model, walk.edits); !applied) {
-        checked = Failed(*target, Status::failure(*target + ": " + applied.message, StatusKind::BadInput));
+    if (const EditResult applied = ApplyFieldEdits(model, walk.edits); !applied.status) {
+        checked = Failed(*target, Status::failure(*target + ": " + applied.status.message, StatusKind::BadInput));
     } else {
         checked = ChangesOf(save, model);
     }

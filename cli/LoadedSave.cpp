@@ -82,11 +82,11 @@ Status loadFrom(const std::string& argument, LoadedSave& save, std::istream* in)
     WholeReadResult read = ReadWholeSave(save.path, argument);
     sayNotice(read.notice);
     save.file = read.file;
-    if (!read) {
+    if (!read.status) {
         if (read.tooLarge) {
-            read.message += " / too large for a save";
+            read.status.message += " / too large for a save";
         }
-        return static_cast<Status&&>(std::move(read));
+        return std::move(read.status);
     }
     save.bytes = std::move(read.bytes);
     save.game = std::move(read.game);
@@ -169,8 +169,8 @@ Status LoadSaveModel(const std::string& argument, LoadedSave& save, std::istream
     const ReadStepResult read = ReadSaveStep(save.path, save.game, previousItemCount);
     // Said even when the read then fails: the file was changed all the same.
     sayNotice(read.notice);
-    if (!read) {
-        return withEnglish(read, argument, save.path);
+    if (!read.status) {
+        return withEnglish(read.status, argument, save.path);
     }
     save.file = read.file;
     save.layoutSize = LayoutSize(save.game);

@@ -140,7 +140,7 @@ Checked checkOne(const std::string& file, const std::vector<Operation>& operatio
             // is there is read-only, and what is not there is no member.
             const EditResult rule = ApplyFieldEdits(checked.edited, std::vector<FieldEdit>{{path, 0}});
             if (rule.refusal == EditRefusal::IndexOutOfRange) {
-                checked.result = Failed(file, Status::failure(file + ": " + rule.message, StatusKind::BadInput));
+                checked.result = Failed(file, Status::failure(file + ": " + rule.status.message, StatusKind::BadInput));
                 return checked;
             }
             if (DumpValueAt(document, ReadPointer(path).tokens)) {
@@ -153,8 +153,9 @@ Checked checkOne(const std::string& file, const std::vector<Operation>& operatio
             return refuse(path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
         }
         const FieldEdit edit{path, *number};
-        if (const EditResult applied = ApplyFieldEdits(checked.edited, std::span(&edit, 1), &save.game); !applied) {
-            checked.result = Failed(file, Status::failure(file + ": " + applied.message, StatusKind::BadInput));
+        if (const EditResult applied = ApplyFieldEdits(checked.edited, std::span(&edit, 1), &save.game);
+            !applied.status) {
+            checked.result = Failed(file, Status::failure(file + ": " + applied.status.message, StatusKind::BadInput));
             return checked;
         }
     }

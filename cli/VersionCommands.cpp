@@ -193,8 +193,8 @@ int RunRestore(const Arguments& arguments, Io io)
     if (!restored.notice.empty()) {
         io.err << restored.notice << '\n';
     }
-    if (!restored) {
-        result = Failed(file, restored);
+    if (!restored.status) {
+        result = Failed(file, restored.status);
         if (restored.versionFailed) {
             result.message = WithoutVersionHint(result.message);
         }

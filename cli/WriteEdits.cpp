@@ -62,11 +62,11 @@ FileResult CheckEdits(const LoadedSave& save, const std::vector<FieldEdit>& edit
 {
     edited = save.game;
     const EditResult applied = ApplyFieldEdits(edited, edits);
-    if (!applied) {
+    if (!applied.status) {
         FileResult result;
         result.file = save.name;
         result.code = kRefused;
-        result.message = save.name + ": " + applied.message;
+        result.message = save.name + ": " + applied.status.message;
         return result;
     }
     // Each field once, by a hash set: a long list costs no more per edit.
@@ -149,12 +149,12 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
     const WriteStepResult written =
         WriteSaveStep(target, edited, save.game, IfChangedOnDisk::Refuse,
                       mode == WriteMode::InPlace ? save.file : std::optional<os::FileId>{}, versions);
-    if (!written) {
+    if (!written.status) {
         if (mode == WriteMode::NewFile) {
             os::RemoveQuietly(PathFromUtf8(target));
         }
-        FileResult failed = Failed(shown, written);
-        failed.code = written.kind == StatusKind::ChangedOnDisk ? kChangedOnDisk : kWriteFailed;
+        FileResult failed = Failed(shown, written.status);
+        failed.code = written.status.kind == StatusKind::ChangedOnDisk ? kChangedOnDisk : kWriteFailed;
         if (written.versionFailed) {
             failed.message = WithoutVersionHint(failed.message);
         }

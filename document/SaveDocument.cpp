@@ -116,8 +116,8 @@ bool SaveDocument::load(const std::string& file, DocumentQuestions& questions)
     if (!read.notice.empty()) {
         questions.tell(read.notice);
     }
-    if (!read) {
-        questions.tell(read.message);
+    if (!read.status) {
+        questions.tell(read.status.message);
         return false;
     }
     m_file = file;
@@ -144,8 +144,8 @@ bool SaveDocument::save(std::span<const FieldEdit> edits, DocumentQuestions& que
 
     // The save's own rules make the edits, as for the command line.
     SaveGame collected = m_game;
-    if (const EditResult edited = ApplyFieldEdits(collected, edits); !edited) {
-        questions.tell(edited.message);
+    if (const EditResult edited = ApplyFieldEdits(collected, edits); !edited.status) {
+        questions.tell(edited.status.message);
         return false;
     }
     if (!questions.mayTakeMisreadValues() || !stillTheSame()) {
@@ -167,14 +167,14 @@ bool SaveDocument::save(std::span<const FieldEdit> edits, DocumentQuestions& que
     }
     // The file's content could not be kept first: nothing is written yet.
     if (written.versionFailed) {
-        if (!questions.mayWriteWithoutVersion(written.message) || !stillTheSame()) {
+        if (!questions.mayWriteWithoutVersion(written.status.message) || !stillTheSame()) {
             return false;
         }
         versions = VersionPolicy::Skip;
         written = WriteSaveStep(file, collected, m_game, ifChanged, m_loadedFile, versions);
     }
-    if (!written) {
-        questions.tell(written.message);
+    if (!written.status) {
+        questions.tell(written.status.message);
         return false;
     }
     if (!written.notice.empty()) {

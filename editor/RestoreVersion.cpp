@@ -47,7 +47,8 @@ void KarbenEditor::onRestoreVersion()
     }
     RestoreStepResult restored = RestoreVersionStep(file, *picked);
     if (restored.versionFailed) {
-        if (!askWriteWithoutVersion(this, QString::fromStdString(restored.message)) || file != m_document.file()) {
+        if (!askWriteWithoutVersion(this, QString::fromStdString(restored.status.message)) ||
+            file != m_document.file()) {
             return;
         }
         restored = RestoreVersionStep(file, *picked, VersionPolicy::Skip);
@@ -55,8 +56,8 @@ void KarbenEditor::onRestoreVersion()
     if (!restored.notice.empty()) {
         showMessage(this, QString::fromStdString(restored.notice));
     }
-    if (!restored) {
-        showMessage(this, QString::fromStdString(restored.message));
+    if (!restored.status) {
+        showMessage(this, QString::fromStdString(restored.status.message));
         return;
     }
     // The file may have another shape now: read again, as "다시 읽기" does.

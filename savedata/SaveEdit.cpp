@@ -132,9 +132,9 @@ std::string refusalText(EditRefusal refusal, const FieldEdit& edit, const std::s
 EditResult refused(EditRefusal refusal, const FieldEdit& edit, const std::string& detail = {})
 {
     EditResult result;
-    result.ok = false;
-    result.kind = StatusKind::BadInput;
-    result.message = "저장하지 않았습니다 / nothing written: " + refusalText(refusal, edit, detail);
+    result.status.ok = false;
+    result.status.kind = StatusKind::BadInput;
+    result.status.message = "저장하지 않았습니다 / nothing written: " + refusalText(refusal, edit, detail);
     result.pointer = edit.pointer;
     result.refusal = refusal;
     return result;

@@ -35,7 +35,8 @@ enum class EditRefusal {
     ItemIdOutOfRange // a changed item id outside 0 to 135
 };
 
-struct EditResult : Status {
+struct EditResult {
+    Status status;
     std::string pointer; // the refused field
     EditRefusal refusal = EditRefusal::None;
 };

@@ -53,9 +53,9 @@ ParseResult parseFile(FileReader& file, std::string_view fileName)
 WriteStepResult refused(std::string text, StatusKind kind, bool overwritable = false)
 {
     WriteStepResult result;
-    result.ok = false;
-    result.message = std::move(text);
-    result.kind = kind;
+    result.status.ok = false;
+    result.status.message = std::move(text);
+    result.status.kind = kind;
     result.changedOnDisk = overwritable;
     return result;
 }
@@ -64,8 +64,7 @@ WriteStepResult refused(std::string text, StatusKind kind, bool overwritable = f
 WriteStepResult writeFailed(const Status& status)
 {
     WriteStepResult result;
-    static_cast<Status&>(result) =
-        status.kind == StatusKind::ChangedOnDisk ? status : WithKind(status, StatusKind::CannotWrite);
+    result.status = status.kind == StatusKind::ChangedOnDisk ? status : WithKind(status, StatusKind::CannotWrite);
     return result;
 }
 
@@ -75,7 +74,7 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
 {
     ReadStepResult result;
     if (Status recovered = recoverFirst(currentFile, result.notice); !recovered) {
-        static_cast<Status&>(result) = std::move(recovered);
+        result.status = std::move(recovered);
         return result;
     }
     Status opened;
@@ -86,13 +85,13 @@ ReadStepResult ReadSaveStep(std::string_view currentFile, SaveGame& saveGame, st
         opened = SystemFailure(currentFile, kCannotOpen, error);
     }
     if (!opened) {
-        static_cast<Status&>(result) = WithKind(std::move(opened), StatusKind::CannotRead);
+        result.status = WithKind(std::move(opened), StatusKind::CannotRead);
         return result;
     }
     // Parsed into a new model; the current one is replaced only on success.
     ParseResult parsed = parseFile(file, currentFile);
     if (!parsed.status) {
-        static_cast<Status&>(result) = std::move(parsed.status);
+        result.status = std::move(parsed.status);
         return result;
     }
     previousItemCount = saveGame.ItemCount;
@@ -105,7 +104,7 @@ WholeReadResult ReadWholeSave(std::string_view file, std::string_view shownName)
 {
     WholeReadResult result;
     const auto fail = [&result](Status status) {
-        static_cast<Status&>(result) = std::move(status);
+        result.status = std::move(status);
         return std::move(result);
     };
     if (Status recovered = recoverFirst(file, result.notice); !recovered) {
@@ -203,7 +202,7 @@ WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::s
 {
     const auto failed = [&](const Status& status) {
         WriteStepResult result = writeFailed(status);
-        result.message = refusedHere.message + "\n" + status.message;
+        result.status.message = refusedHere.status.message + "\n" + status.message;
         return result;
     };
     const ReadResult original = ReadFilePrefix(currentFile, kMaxLayoutSize + 1);
@@ -225,9 +224,9 @@ WriteStepResult writeVirtualStoreCopy(std::string_view currentFile, const std::s
     }
     // The copy is new, made from the file as it is: its bytes are what is compared.
     WriteStepResult written = writeStep(copy, toWrite, loaded, ifChanged, std::nullopt, versions);
-    if (!written) {
+    if (!written.status) {
         if (!written.changedOnDisk) {
-            written.message = refusedHere.message + "\n" + written.message;
+            written.status.message = refusedHere.status.message + "\n" + written.status.message;
         }
         return written;
     }
@@ -253,7 +252,7 @@ WriteStepResult WriteSaveStep(std::string_view currentFile, const SaveGame& toWr
         written.writtenTo = target;
         return written;
     }
-    if (!written && written.kind == StatusKind::CannotWrite && WindowsDeniesWriting(currentFile)) {
+    if (!written.status && written.status.kind == StatusKind::CannotWrite && WindowsDeniesWriting(currentFile)) {
         if (const std::optional<std::string> copy = VirtualStoreCopyOf(currentFile)) {
             return writeVirtualStoreCopy(currentFile, *copy, toWrite, loaded, ifChanged, versions, written);
         }

@@ -17,7 +17,8 @@ namespace karben {
 // programs' reads.
 inline constexpr std::uint64_t kMaxSaveSize = std::uint64_t{256} << 20;
 
-struct ReadStepResult : Status {
+struct ReadStepResult {
+    Status status;
     // Said to the player before the load's own messages: a save that did not
     // finish was undone first.
     std::string notice;
@@ -54,7 +55,8 @@ enum class IfChangedOnDisk {
     Overwrite, // the player said to write over it
 };
 
-struct WriteStepResult : Status {
+struct WriteStepResult {
+    Status status;
     // The file has the loaded shape but other bytes, and nothing was written.
     bool changedOnDisk = false;
     // Said to the player although the save went through.

@@ -82,7 +82,7 @@ RestoreStepResult RestoreVersionStep(std::string_view gameName, std::uint64_t nu
 {
     RestoreStepResult result;
     const auto fail = [&](Status status) {
-        static_cast<Status&>(result) = std::move(status);
+        result.status = std::move(status);
         return result;
     };
     // A save killed part-way is made whole first: the file kept below is then

@@ -31,7 +31,8 @@ enum class VersionPolicy {
 // The versions of the save `gameName` names, newest first.
 [[nodiscard]] std::vector<VersionRecord> VersionsOfSave(std::string_view gameName, Status& status);
 
-struct RestoreStepResult : Status {
+struct RestoreStepResult {
+    Status status;
     // Keeping the content replaced failed; nothing was written.
     bool versionFailed = false;
     std::string notice;

@@ -183,7 +183,7 @@ Prepared SaveStep(bool deleteFirst)
     WritePlain(disk);
     SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    EXPECT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    EXPECT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok);
     SaveGame edited = loaded;
     for (ItemEntry& item : edited.Items) {
         item.Amount += 1;
@@ -195,7 +195,7 @@ Prepared SaveStep(bool deleteFirst)
     }
     p.save = [edited, loaded] {
         const WriteStepResult result = WriteSaveStep("Save.001", edited, loaded);
-        return Outcome{Status(result), result.notice};
+        return Outcome{result.status, result.notice};
     };
     return p;
 }
@@ -608,11 +608,11 @@ Read LoadSave(const std::vector<test::Fault>& faults)
         .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    EXPECT_TRUE(ReadSaveStep("Save.002", game, previousItemCount).ok);
+    EXPECT_TRUE(ReadSaveStep("Save.002", game, previousItemCount).status.ok);
     Read read;
     {
         FaultyOs os(faults);
-        read.status = ReadSaveStep("Save.001", game, previousItemCount);
+        read.status = ReadSaveStep("Save.001", game, previousItemCount).status;
         read.calls = os.calls();
     }
     const Bytes now = SerializeSaveGame(game);

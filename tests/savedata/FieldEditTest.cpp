@@ -49,11 +49,11 @@ TEST(FieldEdits, RefusalsNameTheFieldAndChangeNothing)
         // A good edit first: it must not be made either.
         const std::vector<FieldEdit> edits = {{"/money", 5}, c.edit};
         const EditResult result = ApplyFieldEdits(game, edits);
-        EXPECT_FALSE(result.ok) << c.edit.pointer;
-        EXPECT_EQ(result.kind, StatusKind::BadInput);
+        EXPECT_FALSE(result.status.ok) << c.edit.pointer;
+        EXPECT_EQ(result.status.kind, StatusKind::BadInput);
         EXPECT_EQ(result.refusal, c.refusal) << c.edit.pointer;
         EXPECT_EQ(result.pointer, c.edit.pointer);
-        EXPECT_NE(result.message.find(c.edit.pointer), std::string::npos) << result.message;
+        EXPECT_NE(result.status.message.find(c.edit.pointer), std::string::npos) << result.status.message;
         EXPECT_EQ(SerializeSaveGame(game), SerializeSaveGame(before)) << c.edit.pointer;
     }
 }
@@ -65,7 +65,7 @@ TEST(FieldEdits, EditsLandInTheirFields)
         {"/money", INT32_MIN},         {"/items/0/id", 135},   {"/items/1/id", 300},   {"/items/1/amount", -3},
         {"/characters/0/values/9", 7}, {"/items/0/amount", 1}, {"/items/0/amount", 2}, // the last one counts
     };
-    ASSERT_TRUE(ApplyFieldEdits(game, edits).ok);
+    ASSERT_TRUE(ApplyFieldEdits(game, edits).status.ok);
     EXPECT_EQ(game.Header.Money, INT32_MIN);
     EXPECT_EQ(game.Items[0].ItemId, 135);
     EXPECT_EQ(game.Items[0].Amount, 2);

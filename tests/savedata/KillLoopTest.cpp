@@ -69,7 +69,7 @@ int SaveInChild(const SaveGame& to, const SaveGame& from, std::optional<std::chr
     if (pid == 0) {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-        ::_exit(WriteSaveStep("Save.001", to, from).ok ? 0 : 1);
+        ::_exit(WriteSaveStep("Save.001", to, from).status.ok ? 0 : 1);
     }
     if (delay) {
         ::usleep(static_cast<useconds_t>(delay->count()));

@@ -41,7 +41,7 @@ Contents Prepare(const test::TempGameDir& dir)
     const SaveGame loaded = ParseSaveGame(setup.kept, "Save.001").game;
     SaveGame edited = loaded;
     edited.Header.Money ^= 0x1234;
-    EXPECT_TRUE(WriteSaveStep("Save.001", edited, loaded).ok);
+    EXPECT_TRUE(WriteSaveStep("Save.001", edited, loaded).status.ok);
     setup.now = dir.readFile("Save.001");
     return setup;
 }
@@ -77,14 +77,14 @@ std::string Check(const test::Fault& fault, test::OsCall kind)
         problem(m);
     }
     const Bytes now = dir.readFile("Save.001");
-    if (restored.ok && now != setup.kept) {
+    if (restored.status.ok && now != setup.kept) {
         problem("done, but the file does not hold the version");
     }
-    if (!restored.ok && now != setup.now) {
-        problem("failed, and the file changed: " + restored.message);
+    if (!restored.status.ok && now != setup.now) {
+        problem("failed, and the file changed: " + restored.status.message);
     }
-    if (!restored.ok && restored.message.find("Save.001") == std::string::npos) {
-        problem("message without the file: " + restored.message);
+    if (!restored.status.ok && restored.status.message.find("Save.001") == std::string::npos) {
+        problem("message without the file: " + restored.status.message);
     }
     // Our own temporary that cannot be removed stays until another process
     // cleans up after this one.
@@ -129,7 +129,7 @@ TEST(RestoreFaultTest, EveryFailingCallLeavesOneContentWhole)
         const Contents setup = Prepare(dir);
         test::FaultyOs os;
         const RestoreStepResult restored = RestoreVersionStep("Save.001", 1);
-        ASSERT_TRUE(restored.ok) << restored.message;
+        ASSERT_TRUE(restored.status.ok) << restored.status.message;
         EXPECT_EQ(restored.notice, "");
         calls = os.calls();
         ASSERT_EQ(dir.readFile("Save.001"), setup.kept);

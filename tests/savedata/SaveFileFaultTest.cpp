@@ -99,12 +99,12 @@ TEST_P(KilledWhileCreatingTest, LeavesTheWholeLayoutOrNoFile)
     dir.writeFile("Save.001", *s_bytes);
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).status.ok);
     fs::remove(dir.path() / "Save.001");
 
     const test::ChildEnd end = test::RunInChild([&] {
         Arm(GetParam());
-        const Status written = WriteSaveStep("Save.001", game);
+        const Status written = WriteSaveStep("Save.001", game).status;
         return written.ok ? std::string() : written.message;
     });
     EXPECT_TRUE(end.report.empty()) << end.report;
@@ -206,7 +206,7 @@ TEST(WriteSaveStep, ASaveThatDoesNotFitLeavesTheDiskAsItWas)
         }
         SaveGame loaded;
         std::int32_t previousItemCount = 0;
-        REPORT_UNLESS(ReadSaveStep("Save.001", loaded, previousItemCount).ok, "the sparse save does not load");
+        REPORT_UNLESS(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok, "the sparse save does not load");
         SaveGame edited = loaded;
         for (ItemEntry& item : edited.Items) {
             item.Amount = 1;
@@ -215,7 +215,7 @@ TEST(WriteSaveStep, ASaveThatDoesNotFitLeavesTheDiskAsItWas)
         const std::uint64_t freeBefore = FreeBytes();
         const std::uint64_t allocatedBefore = AllocatedBytes("Save.001");
 
-        const Status written = WriteSaveStep("Save.001", edited, loaded);
+        const Status written = WriteSaveStep("Save.001", edited, loaded).status;
         REPORT_UNLESS(!written.ok, "the save went through");
         // Refused before the first byte: "저장할 수 없습니다", not "쓰는 중 오류".
         REPORT_UNLESS(written.message.find("저장할 수 없습니다: 디스크 공간이 부족합니다") != std::string::npos,
@@ -227,7 +227,7 @@ TEST(WriteSaveStep, ASaveThatDoesNotFitLeavesTheDiskAsItWas)
 
         // With room again, the same save goes through.
         ::unlink("filler");
-        REPORT_UNLESS(WriteSaveStep("Save.001", edited, loaded).ok, "the save fails with room on the disk");
+        REPORT_UNLESS(WriteSaveStep("Save.001", edited, loaded).status.ok, "the save fails with room on the disk");
         REPORT_UNLESS(ReadAll("Save.001") == SerializeSaveGame(edited), "the saved bytes are wrong");
         return report;
     });
@@ -245,12 +245,12 @@ TEST(WriteSaveStep, ACreatedSaveThatDoesNotFitLeavesNothing)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         SaveGame loaded;
         std::int32_t previousItemCount = 0;
-        REPORT_UNLESS(ReadSaveStep("Save.001", loaded, previousItemCount).ok, "the save does not load");
+        REPORT_UNLESS(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok, "the save does not load");
         ::unlink("Save.001");
         REPORT_UNLESS(FillDiskLeaving(128 << 10), "the disk cannot be filled");
         const std::uint64_t freeBefore = FreeBytes();
 
-        const Status written = WriteSaveStep("Save.001", loaded);
+        const Status written = WriteSaveStep("Save.001", loaded).status;
         REPORT_UNLESS(!written.ok, "the save went through");
         REPORT_UNLESS(written.message.find("디스크 공간이 부족합니다") != std::string::npos,
                       "message: " + written.message);

@@ -47,7 +47,7 @@ Loaded LoadFixture(const TempGameDir& dir, const SaveShape& shape, std::uint32_t
     loaded.shape = shape;
     loaded.bytes = test::BuildSave(shape, seed);
     dir.writeFile("Save.001", loaded.bytes);
-    const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount);
+    const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount).status;
     EXPECT_TRUE(status.ok) << status.message;
     loaded.previousItemCount = 4242; // any value; a refused load must keep it
     return loaded;
@@ -79,7 +79,7 @@ TEST(ReadSaveStep, PreviousItemCountIsTheCountOfTheLoadBefore)
     SaveGame game;
     std::int32_t previousItemCount = 0;
     for (const Step& step : steps) {
-        ASSERT_TRUE(ReadSaveStep(step.file, game, previousItemCount).ok) << step.file;
+        ASSERT_TRUE(ReadSaveStep(step.file, game, previousItemCount).status.ok) << step.file;
         EXPECT_EQ(previousItemCount, step.previous) << step.file;
         EXPECT_EQ(game.ItemCount, step.itemCount) << step.file;
     }
@@ -91,7 +91,7 @@ TEST(ReadSaveStep, AMissingFileIsRefusedAndNotCreated)
     Loaded loaded = LoadFixture(dir, kSmallShape, 10);
     fs::remove(dir.path() / "Save.001");
 
-    const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount);
+    const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount).status;
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
     EXPECT_FALSE(dir.exists("Save.001"));
@@ -123,7 +123,7 @@ TEST(ReadSaveStep, AFileCutShortAnywhereKeepsThePreviousModel)
     const Bytes whole = test::BuildSave(kSmallShape, 12);
     for (const std::size_t length : lengths) {
         dir.writeFile("Save.001", std::span(whole).first(length));
-        const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount);
+        const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount).status;
         EXPECT_FALSE(status.ok) << "accepted " << length << " of " << at.end << " bytes";
         EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
         ExpectUnchanged(loaded, ("cut at " + std::to_string(length)).c_str());
@@ -151,7 +151,7 @@ TEST(ReadSaveStep, HugeCountsAreRefusedAndKeepThePreviousModel)
         test::PutInt32(bytes, c.countAt, c.count);
         dir.writeFile("Save.001", bytes);
         Status status;
-        ASSERT_NO_THROW(status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount)) << c.label;
+        ASSERT_NO_THROW(status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount).status) << c.label;
         EXPECT_FALSE(status.ok) << c.label;
         ExpectUnchanged(loaded, c.label);
     }
@@ -164,7 +164,7 @@ TEST(ReadSaveStep, AFolderInThePlaceOfTheFileIsRefused)
     fs::remove(dir.path() / "Save.001");
     fs::create_directory(dir.path() / "Save.001");
 
-    const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount);
+    const Status status = ReadSaveStep("Save.001", loaded.game, loaded.previousItemCount).status;
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
     EXPECT_NE(status.message.find("같은 이름의 폴더가 있습니다"), std::string::npos) << status.message;
@@ -181,12 +181,12 @@ TEST(SaveFile, BothStepsUseAFileSpelledInAnotherCase)
 
     SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok);
     EXPECT_TRUE(test::ModelMatchesBytes(loaded, original, kSmallShape));
 
     SaveGame game = loaded;
     game.Header.Money = 777;
-    ASSERT_TRUE(WriteSaveStep("Save.001", game, loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", game, loaded).status.ok);
     Bytes expected = original;
     test::PutInt32(expected, 97, 777);
     EXPECT_EQ(dir.readFile("SAVE.001"), expected);
@@ -206,10 +206,10 @@ TEST(WriteSaveStep, ADeletedFileIsCreatedWithExactlyTheLayout)
 
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).status.ok);
     fs::remove(dir.path() / "Save.001");
 
-    const Status status = WriteSaveStep("Save.001", game);
+    const Status status = WriteSaveStep("Save.001", game).status;
     ASSERT_TRUE(status.ok) << status.message;
     EXPECT_EQ(dir.readFile("Save.001"), layout);
 }
@@ -225,10 +225,10 @@ TEST(WriteSaveStep, ALongFileKeepsEverythingAfterTheLayout)
 
     SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok);
     SaveGame game = loaded;
     game.Characters.at(1).Stats.Values[9] = 12345;
-    ASSERT_TRUE(WriteSaveStep("Save.001", game, loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", game, loaded).status.ok);
 
     Bytes expected = onDisk;
     test::PutInt32(expected, test::OffsetsOf(kSmallShape).characters[1].values + 4 * 9, 12345);
@@ -261,16 +261,17 @@ TEST(WriteSaveStep, AFileWhoseShapeChangedIsLeftAlone)
         dir.writeFile("Save.001", full);
         SaveGame loaded;
         std::int32_t previousItemCount = 0;
-        ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+        ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok);
         SaveGame game = loaded;
         game.Header.Money = 1;
 
         dir.writeFile("Save.001", c.onDisk);
         for (const IfChangedOnDisk ifChanged : {IfChangedOnDisk::Refuse, IfChangedOnDisk::Overwrite}) {
-            const WriteStepResult status = WriteSaveStep("Save.001", game, loaded, ifChanged);
-            EXPECT_FALSE(status.ok) << c.label;
-            EXPECT_FALSE(status.changedOnDisk) << c.label;
-            EXPECT_NE(status.message.find(c.reason), std::string::npos) << c.label << ": " << status.message;
+            const WriteStepResult written = WriteSaveStep("Save.001", game, loaded, ifChanged);
+            EXPECT_FALSE(written.status.ok) << c.label;
+            EXPECT_FALSE(written.changedOnDisk) << c.label;
+            EXPECT_NE(written.status.message.find(c.reason), std::string::npos)
+                << c.label << ": " << written.status.message;
             EXPECT_EQ(dir.readFile("Save.001"), c.onDisk) << c.label;
         }
     }
@@ -285,20 +286,20 @@ TEST(WriteSaveStep, AnInconsistentModelIsNotWritten)
     dir.writeFile("Save.001", original);
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).status.ok);
     game.Items.emplace_back();
 
-    const Status status = WriteSaveStep("Save.001", game);
+    const Status status = WriteSaveStep("Save.001", game).status;
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("Save.001"), std::string::npos) << status.message;
     EXPECT_EQ(dir.readFile("Save.001"), original);
 
     fs::remove(dir.path() / "Save.001");
-    EXPECT_FALSE(WriteSaveStep("Save.001", game).ok);
+    EXPECT_FALSE(WriteSaveStep("Save.001", game).status.ok);
     SaveGame otherShape = game;
     otherShape.Items.pop_back();
     otherShape.ItemCount = static_cast<std::int32_t>(otherShape.Items.size());
-    EXPECT_FALSE(WriteSaveStep("Save.001", otherShape, game).ok);
+    EXPECT_FALSE(WriteSaveStep("Save.001", otherShape, game).status.ok);
     EXPECT_FALSE(dir.exists("Save.001"));
 }
 
@@ -338,12 +339,12 @@ TEST(WriteSaveStep, FailuresOfTheFileSystemAreReported)
         dir.writeFile("Save.001", original);
         SaveGame loaded;
         std::int32_t previousItemCount = 0;
-        ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok) << c.label;
+        ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok) << c.label;
         SaveGame game = loaded;
         game.Header.Money = 5;
 
         c.spoil(dir.path() / "Save.001");
-        const Status status = WriteSaveStep("Save.001", game, loaded);
+        const Status status = WriteSaveStep("Save.001", game, loaded).status;
         EXPECT_FALSE(status.ok) << c.label;
         EXPECT_NE(status.message.find("Save.001"), std::string::npos) << c.label << ": " << status.message;
         EXPECT_NE(status.message.find(c.reason), std::string::npos) << c.label << ": " << status.message;
@@ -361,7 +362,7 @@ TEST(WriteSaveStep, AFileRewrittenWithTheSameShapeIsWrittenOverOnlyWhenAsked)
     dir.writeFile("Save.001", test::BuildSave(kSmallShape, 90));
     SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok);
     SaveGame edited = loaded;
     edited.Header.Money = 31337;
 
@@ -373,13 +374,13 @@ TEST(WriteSaveStep, AFileRewrittenWithTheSameShapeIsWrittenOverOnlyWhenAsked)
         dir.writeFile("Save.001", theirs);
 
         const WriteStepResult refused = WriteSaveStep("Save.001", edited, loaded);
-        EXPECT_FALSE(refused.ok) << changedAt;
+        EXPECT_FALSE(refused.status.ok) << changedAt;
         EXPECT_TRUE(refused.changedOnDisk) << changedAt;
-        EXPECT_NE(refused.message.find("Save.001"), std::string::npos) << refused.message;
+        EXPECT_NE(refused.status.message.find("Save.001"), std::string::npos) << refused.status.message;
         EXPECT_EQ(dir.readFile("Save.001"), theirs) << changedAt;
 
         const WriteStepResult written = WriteSaveStep("Save.001", edited, loaded, IfChangedOnDisk::Overwrite);
-        ASSERT_TRUE(written.ok) << written.message;
+        ASSERT_TRUE(written.status.ok) << written.status.message;
         EXPECT_FALSE(written.changedOnDisk);
         Bytes expected = SerializeSaveGame(edited);
         expected.insert(expected.end(), after.begin(), after.end());
@@ -400,7 +401,7 @@ TEST(ReadSaveStep, ALayoutBeyondTheLimitIsRefusedUnread)
 
     SaveGame game;
     std::int32_t previousItemCount = 7;
-    const Status status = ReadSaveStep("Save.001", game, previousItemCount);
+    const Status status = ReadSaveStep("Save.001", game, previousItemCount).status;
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("256MB"), std::string::npos) << status.message;
     EXPECT_NE(status.message.find("40000000"), std::string::npos) << status.message;
@@ -425,7 +426,7 @@ TEST(ReadWholeSave, KeepsEveryByteAndTheModel)
     dir.writeFile("Save.001", file);
 
     const WholeReadResult read = ReadWholeSave("Save.001", "Save.001");
-    ASSERT_TRUE(read.ok) << read.message;
+    ASSERT_TRUE(read.status.ok) << read.status.message;
     EXPECT_EQ(read.bytes, file);
     EXPECT_EQ(read.layoutSize, layout.size());
     EXPECT_TRUE(test::ModelMatchesBytes(read.game, layout, kSmallShape));
@@ -441,10 +442,10 @@ TEST(ReadWholeSave, AFileOfTheLimitIsNotReadAndIsNamed)
     fs::resize_file(dir.path() / "Save.001", kMaxSaveSize);
 
     const WholeReadResult read = ReadWholeSave("Save.001", "huge.sav");
-    EXPECT_FALSE(read.ok);
+    EXPECT_FALSE(read.status.ok);
     EXPECT_TRUE(read.tooLarge);
-    EXPECT_EQ(read.kind, StatusKind::NotASave);
-    EXPECT_EQ(read.message, "huge.sav: 파일이 너무 커서 세이브 파일로 읽지 않았습니다");
+    EXPECT_EQ(read.status.kind, StatusKind::NotASave);
+    EXPECT_EQ(read.status.message, "huge.sav: 파일이 너무 커서 세이브 파일로 읽지 않았습니다");
     EXPECT_TRUE(read.bytes.empty());
 }
 

@@ -61,9 +61,9 @@ TEST_P(SaveRoundTrip, ALoadAndASaveWithoutEditsChangeNoByte)
 
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).status.ok);
     ASSERT_TRUE(test::ModelMatchesBytes(game, original, GetParam().shape));
-    const Status saved = WriteSaveStep("Save.001", game);
+    const Status saved = WriteSaveStep("Save.001", game).status;
     ASSERT_TRUE(saved.ok) << saved.message;
 
     EXPECT_EQ(m_dir.readFile("Save.001"), original);
@@ -86,7 +86,7 @@ TEST_P(SaveRoundTrip, EditingEveryShownValueChangesOnlyItsOwnBytes)
 
     SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok);
 
     SaveGame game = loaded;
     Bytes expected = original;
@@ -106,7 +106,7 @@ TEST_P(SaveRoundTrip, EditingEveryShownValueChangesOnlyItsOwnBytes)
             test::PutInt32(expected, at.characters[c].values + 4 * j, value);
         }
     }
-    const Status saved = WriteSaveStep("Save.001", game, loaded);
+    const Status saved = WriteSaveStep("Save.001", game, loaded).status;
     ASSERT_TRUE(saved.ok) << saved.message;
 
     const Bytes written = m_dir.readFile("Save.001");

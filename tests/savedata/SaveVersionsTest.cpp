@@ -122,7 +122,7 @@ protected:
 TEST_F(SaveVersionsTest, ASaveKeepsTheBytesItReplacesOnceAndASecondSaveWithoutChangesNone)
 {
     const SaveGame edited = WithMoney(7);
-    ASSERT_TRUE(WriteSaveStep("Save.001", edited, loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", edited, loaded).status.ok);
     std::vector<VersionRecord> versions = Versions();
     ASSERT_EQ(versions.size(), 1u);
     const VersionRecord& kept = versions[0];
@@ -141,10 +141,10 @@ TEST_F(SaveVersionsTest, ASaveKeepsTheBytesItReplacesOnceAndASecondSaveWithoutCh
     EXPECT_EQ(GameFolderEntries(), std::set<std::string>{"Save.001"});
 
     // Saved again with nothing changed, and the same model written back.
-    ASSERT_TRUE(WriteSaveStep("Save.001", edited, edited).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", edited, edited).status.ok);
     EXPECT_EQ(Versions().size(), 1u);
     // A new edit keeps the bytes of the first save, the newest first.
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(8), edited).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(8), edited).status.ok);
     versions = Versions();
     ASSERT_EQ(versions.size(), 2u);
     EXPECT_EQ(versions[0].number, 2u);
@@ -155,7 +155,7 @@ TEST_F(SaveVersionsTest, ASaveKeepsTheBytesItReplacesOnceAndASecondSaveWithoutCh
 TEST_F(SaveVersionsTest, ACreatedFileReplacesNothingAndKeepsNone)
 {
     fs::remove("Save.001");
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).status.ok);
     EXPECT_TRUE(VersionFiles().empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(SaveVersionsTest, TheWholeFileIsKeptWithTheBytesAfterTheLayout)
     Bytes longer = original;
     longer.insert(longer.end(), {1, 2, 3, 4, 5});
     dir.writeFile("Save.001", longer);
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).status.ok);
     ASSERT_EQ(Versions().size(), 1u);
     EXPECT_EQ(ContentOf(Versions()[0]), longer);
 }
@@ -177,7 +177,7 @@ TEST_F(SaveVersionsTest, TheGamesOwnBytesAreKeptWhenThePlayerWritesOverThem)
     const WriteStepResult refused = WriteSaveStep("Save.001", WithMoney(7), loaded);
     ASSERT_TRUE(refused.changedOnDisk);
     EXPECT_TRUE(VersionFiles().empty());
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded, IfChangedOnDisk::Overwrite).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded, IfChangedOnDisk::Overwrite).status.ok);
     ASSERT_EQ(Versions().size(), 1u);
     EXPECT_EQ(ContentOf(Versions()[0]), gameBytes);
 }
@@ -185,7 +185,8 @@ TEST_F(SaveVersionsTest, TheGamesOwnBytesAreKeptWhenThePlayerWritesOverThem)
 TEST_F(SaveVersionsTest, WithoutAVersionNothingIsKept)
 {
     ASSERT_TRUE(
-        WriteSaveStep("Save.001", WithMoney(7), loaded, IfChangedOnDisk::Refuse, std::nullopt, VersionPolicy::Skip).ok);
+        WriteSaveStep("Save.001", WithMoney(7), loaded, IfChangedOnDisk::Refuse, std::nullopt, VersionPolicy::Skip)
+            .status.ok);
     EXPECT_TRUE(VersionFiles().empty());
 }
 
@@ -302,7 +303,7 @@ TEST_F(SaveVersionsTest, LeftoversOfAKilledRunAreRemoved)
     std::ofstream(save).close();
     ASSERT_TRUE(KeepVersion("Save.001", "Save.001", test::RandomBytes(10, 1), "", kept).ok);
     EXPECT_FALSE(fs::exists(version));
-    ASSERT_TRUE(RestoreVersionStep("Save.001", 1).ok);
+    ASSERT_TRUE(RestoreVersionStep("Save.001", 1).status.ok);
     EXPECT_FALSE(fs::exists(save));
 }
 
@@ -310,14 +311,14 @@ TEST_F(SaveVersionsTest, LeftoversOfAKilledRunAreRemoved)
 // and says the version is what failed, so that the player may go on without.
 TEST_F(SaveVersionsTest, ARestoreThatCannotKeepTheFileSaysSo)
 {
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).status.ok);
     fs::resize_file("Save.001", kVersionsTotalBytes + 1);
     RestoreStepResult restored = RestoreVersionStep("Save.001", 1);
-    EXPECT_FALSE(restored.ok);
+    EXPECT_FALSE(restored.status.ok);
     EXPECT_TRUE(restored.versionFailed);
     EXPECT_EQ(fs::file_size("Save.001"), kVersionsTotalBytes + 1);
     restored = RestoreVersionStep("Save.001", 1, VersionPolicy::Skip);
-    ASSERT_TRUE(restored.ok) << restored.message;
+    ASSERT_TRUE(restored.status.ok) << restored.status.message;
     EXPECT_TRUE(restored.notice.empty());
     EXPECT_EQ(dir.readFile("Save.001"), original);
 }
@@ -328,9 +329,9 @@ TEST_F(SaveVersionsTest, AFileTooLargeToKeepStopsTheSaveBeforeItsFirstByte)
 {
     fs::resize_file("Save.001", kVersionsTotalBytes + 1);
     const WriteStepResult written = WriteSaveStep("Save.001", WithMoney(7), loaded);
-    ASSERT_FALSE(written.ok);
+    ASSERT_FALSE(written.status.ok);
     EXPECT_TRUE(written.versionFailed);
-    EXPECT_EQ(written.message,
+    EXPECT_EQ(written.status.message,
               "Save.001 파일을 저장할 수 없습니다: 파일이 268435457바이트라서 이전 버전으로 남길 수 "
               "있는 크기(256MB)를 넘습니다. 파일은 바꾸지 않았습니다.");
     Bytes head(original.size());
@@ -340,12 +341,13 @@ TEST_F(SaveVersionsTest, AFileTooLargeToKeepStopsTheSaveBeforeItsFirstByte)
     EXPECT_TRUE(fs::is_empty(JournalFolder()) || !fs::exists(JournalFolder()));
     // Without a version the player can still save.
     EXPECT_TRUE(
-        WriteSaveStep("Save.001", WithMoney(7), loaded, IfChangedOnDisk::Refuse, std::nullopt, VersionPolicy::Skip).ok);
+        WriteSaveStep("Save.001", WithMoney(7), loaded, IfChangedOnDisk::Refuse, std::nullopt, VersionPolicy::Skip)
+            .status.ok);
 }
 
 TEST_F(SaveVersionsTest, VersionsAreTheOwnersAlone)
 {
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).status.ok);
     const std::vector<fs::path> files = VersionFiles();
     ASSERT_EQ(files.size(), 1u);
     struct stat st {};
@@ -422,9 +424,9 @@ TEST_P(VersionFolderTest, StopsTheSaveBeforeItsFirstByte)
         std::string report;
         const std::string expected = "Save.001 파일을 저장할 수 없습니다: 지금 내용을 이전 버전으로 " +
             (fs::current_path() / "data/karben/versions").string() + " 폴더에 남기지 못했습니다: " + kase.reason;
-        if (written.ok || !written.versionFailed || !written.message.starts_with(expected) ||
-            !written.message.ends_with(" 파일은 바꾸지 않았습니다.")) {
-            report += "message: " + written.message + "\n";
+        if (written.status.ok || !written.versionFailed || !written.status.message.starts_with(expected) ||
+            !written.status.message.ends_with(" 파일은 바꾸지 않았습니다.")) {
+            report += "message: " + written.status.message + "\n";
         }
         if (now != before) {
             report += "the file changed\n";
@@ -453,13 +455,13 @@ INSTANTIATE_TEST_SUITE_P(Folders, VersionFolderTest,
 
 TEST_F(SaveVersionsTest, ARestoreGivesTheKeptBytesBackAndKeepsWhatItReplaced)
 {
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).status.ok);
     // The game writes a file of another shape meanwhile.
     const Bytes gameBytes = test::BuildSave({5, 1, {2}}, 31);
     dir.writeFile("Save.001", gameBytes);
 
     const RestoreStepResult restored = RestoreVersionStep("Save.001", 1);
-    ASSERT_TRUE(restored.ok) << restored.message;
+    ASSERT_TRUE(restored.status.ok) << restored.status.message;
     EXPECT_EQ(dir.readFile("Save.001"), original);
     const std::vector<VersionRecord> versions = Versions();
     ASSERT_EQ(versions.size(), 2u);
@@ -469,7 +471,7 @@ TEST_F(SaveVersionsTest, ARestoreGivesTheKeptBytesBackAndKeepsWhatItReplaced)
     EXPECT_EQ(GameFolderEntries(), std::set<std::string>{"Save.001"});
 
     // Back to the game's bytes: the restored ones are kept in turn.
-    ASSERT_TRUE(RestoreVersionStep("Save.001", 2).ok);
+    ASSERT_TRUE(RestoreVersionStep("Save.001", 2).status.ok);
     EXPECT_EQ(dir.readFile("Save.001"), gameBytes);
     ASSERT_EQ(Versions().size(), 3u);
     EXPECT_EQ(ContentOf(Versions()[0]), original);
@@ -477,13 +479,13 @@ TEST_F(SaveVersionsTest, ARestoreGivesTheKeptBytesBackAndKeepsWhatItReplaced)
 
 TEST_F(SaveVersionsTest, AnUnknownVersionIsRefusedWithNothingTouched)
 {
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).status.ok);
     const Bytes now = dir.readFile("Save.001");
     for (const std::uint64_t number : {std::uint64_t{0}, std::uint64_t{2}, ~std::uint64_t{0}}) {
         const RestoreStepResult restored = RestoreVersionStep("Save.001", number);
-        EXPECT_FALSE(restored.ok);
-        EXPECT_EQ(restored.kind, StatusKind::BadInput);
-        EXPECT_EQ(restored.message,
+        EXPECT_FALSE(restored.status.ok);
+        EXPECT_EQ(restored.status.kind, StatusKind::BadInput);
+        EXPECT_EQ(restored.status.message,
                   "Save.001: 이전 버전 " + std::to_string(number) + "이(가) 없습니다. 되돌리지 않았습니다.");
     }
     EXPECT_EQ(dir.readFile("Save.001"), now);
@@ -492,7 +494,7 @@ TEST_F(SaveVersionsTest, AnUnknownVersionIsRefusedWithNothingTouched)
 
 TEST_F(SaveVersionsTest, ADamagedVersionIsNeverPutBack)
 {
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).status.ok);
     const Bytes now = dir.readFile("Save.001");
     const fs::path file = Versions().at(0).file;
     {
@@ -501,20 +503,21 @@ TEST_F(SaveVersionsTest, ADamagedVersionIsNeverPutBack)
         damage.put('\x5a');
     }
     const RestoreStepResult restored = RestoreVersionStep("Save.001", 1);
-    EXPECT_FALSE(restored.ok);
-    EXPECT_NE(restored.message.find("내용이 SHA-256과 맞지 않습니다."), std::string::npos) << restored.message;
+    EXPECT_FALSE(restored.status.ok);
+    EXPECT_NE(restored.status.message.find("내용이 SHA-256과 맞지 않습니다."), std::string::npos)
+        << restored.status.message;
     EXPECT_EQ(dir.readFile("Save.001"), now);
 }
 
 #ifdef __linux__
 TEST_F(SaveVersionsTest, ARestoreKeepsTheSavesPermissionsAndLinks)
 {
-    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).status.ok);
     fs::rename("Save.001", "real.001");
     fs::permissions("real.001", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink("real.001", "Save.001");
     const Bytes edited = dir.readFile("real.001");
-    ASSERT_TRUE(RestoreVersionStep("Save.001", 1).ok);
+    ASSERT_TRUE(RestoreVersionStep("Save.001", 1).status.ok);
     EXPECT_TRUE(fs::is_symlink("Save.001"));
     EXPECT_EQ(dir.readFile("real.001"), original);
     // Filed under the name the player opens, as the saves' versions are.

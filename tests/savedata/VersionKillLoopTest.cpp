@@ -85,7 +85,7 @@ TEST(VersionKillLoopTest, LeavesOneContentAndWholeVersionsOnly)
 
     const auto save = [&](bool holdsNew) {
         return [&, holdsNew] {
-            return WriteSaveStep("Save.001", holdsNew ? oldGame : newGame, holdsNew ? newGame : oldGame).ok;
+            return WriteSaveStep("Save.001", holdsNew ? oldGame : newGame, holdsNew ? newGame : oldGame).status.ok;
         };
     };
     const auto newest = [] {
@@ -94,7 +94,7 @@ TEST(VersionKillLoopTest, LeavesOneContentAndWholeVersionsOnly)
         return versions.empty() ? std::uint64_t{0} : versions.front().number;
     };
     const auto restore = [](std::uint64_t number) {
-        return [number] { return RestoreVersionStep("Save.001", number).ok; };
+        return [number] { return RestoreVersionStep("Save.001", number).status.ok; };
     };
     const std::chrono::microseconds saveTime = InChild(save(false), std::nullopt);
     ASSERT_EQ(ReadAll("Save.001"), newBytes);

@@ -131,11 +131,11 @@ TEST_F(LongGameFolder, ASaveThereIsFoundReadAndWrittenInPlace)
     SaveGame loaded;
     std::int32_t previous = 0;
     const ReadStepResult read = ReadSaveStep(name(L"Save.001"), loaded, previous);
-    ASSERT_TRUE(read) << read.message;
+    ASSERT_TRUE(read.status) << read.status.message;
     SaveGame edited = loaded;
     edited.Header.Money = 12345;
     const WriteStepResult written = WriteSaveStep(name(L"Save.001"), edited, loaded);
-    ASSERT_TRUE(written) << written.message;
+    ASSERT_TRUE(written.status) << written.status.message;
 
     test::PutInt32(original, 97, 12345);
     EXPECT_EQ(readAll(longForm(L"Save.001")), original);
@@ -148,11 +148,11 @@ TEST_F(LongGameFolder, AMissingSaveThereIsCreatedWhole)
     const WindowsPathLimit limit;
     SaveGame loaded;
     std::int32_t previous = 0;
-    ASSERT_TRUE(ReadSaveStep(name(L"Save.002"), loaded, previous));
+    ASSERT_TRUE(ReadSaveStep(name(L"Save.002"), loaded, previous).status);
 
     // Written as a new file: a temporary name, then the rename.
     const WriteStepResult written = WriteSaveStep(name(L"Save.003"), loaded);
-    ASSERT_TRUE(written) << written.message;
+    ASSERT_TRUE(written.status) << written.status.message;
     EXPECT_EQ(readAll(longForm(L"Save.003")), bytes);
 }
 

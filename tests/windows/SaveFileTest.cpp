@@ -65,7 +65,7 @@ TEST_P(SaveFileSpelledOnDisk, IsReadAndWrittenByteForByte)
     ASSERT_TRUE(FileExists("Save.001"));
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    const Status read = ReadSaveStep("Save.001", game, previousItemCount);
+    const Status read = ReadSaveStep("Save.001", game, previousItemCount).status;
     ASSERT_TRUE(read.ok) << read.message;
     EXPECT_EQ(game.Header.Money, 0x0A0D1A0A);
     ASSERT_EQ(game.Items.size(), 2u);
@@ -75,7 +75,7 @@ TEST_P(SaveFileSpelledOnDisk, IsReadAndWrittenByteForByte)
     EXPECT_EQ(game.Characters[0].Extras.size(), 3u);
 
     // Saved as loaded: not one byte differs, the 20 after the layout included.
-    Status written = WriteSaveStep("Save.001", game);
+    Status written = WriteSaveStep("Save.001", game).status;
     ASSERT_TRUE(written.ok) << written.message;
     EXPECT_EQ(dir.readFile(onDisk), original);
 
@@ -84,7 +84,7 @@ TEST_P(SaveFileSpelledOnDisk, IsReadAndWrittenByteForByte)
     edited.Header.Money = 123456789;
     edited.Items[1].ItemId = 135;
     edited.Characters[1].Stats.Values[9] = -0x0D0A;
-    written = WriteSaveStep("Save.001", edited, game);
+    written = WriteSaveStep("Save.001", edited, game).status;
     ASSERT_TRUE(written.ok) << written.message;
     Bytes expected = original;
     test::PutInt32(expected, at.money, 123456789);
@@ -125,14 +125,14 @@ TEST(SaveFileOnWindows, AnExistingSaveStaysTheSameFileADeletedOneComesBackWhole)
 
     SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok);
     SaveGame edited = loaded;
     edited.Header.Money = 4242;
-    ASSERT_TRUE(WriteSaveStep("Save.001", edited, loaded).ok);
+    ASSERT_TRUE(WriteSaveStep("Save.001", edited, loaded).status.ok);
     EXPECT_EQ(FileIndex(path), before);
 
     ASSERT_TRUE(DeleteFileW(path.c_str()));
-    const Status created = WriteSaveStep("Save.001", edited);
+    const Status created = WriteSaveStep("Save.001", edited).status;
     ASSERT_TRUE(created.ok) << created.message;
     const Bytes layout = SerializeSaveGame(edited);
     EXPECT_EQ(dir.readFile(L"Save.001"), layout);
@@ -148,7 +148,7 @@ TEST(SaveFileOnWindows, AFileRewrittenByAnotherProgramIsWrittenOverOnlyWhenAsked
     dir.writeFile(L"Save.001", original);
     SaveGame loaded;
     std::int32_t previousItemCount = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).ok);
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previousItemCount).status.ok);
     SaveGame edited = loaded;
     edited.Header.Money = 7;
 
@@ -156,12 +156,12 @@ TEST(SaveFileOnWindows, AFileRewrittenByAnotherProgramIsWrittenOverOnlyWhenAsked
     theirs[10] ^= 0x0D;
     dir.writeFile(L"Save.001", theirs);
     const WriteStepResult refused = WriteSaveStep("Save.001", edited, loaded);
-    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.status.ok);
     EXPECT_TRUE(refused.changedOnDisk);
     EXPECT_EQ(dir.readFile(L"Save.001"), theirs);
 
     const WriteStepResult written = WriteSaveStep("Save.001", edited, loaded, IfChangedOnDisk::Overwrite);
-    ASSERT_TRUE(written.ok) << written.message;
+    ASSERT_TRUE(written.status.ok) << written.status.message;
     Bytes expected = SerializeSaveGame(edited);
     expected.insert(expected.end(), original.end() - kTrailingBytes, original.end());
     EXPECT_EQ(dir.readFile(L"Save.001"), expected);
@@ -176,12 +176,12 @@ TEST(SaveFileOnWindows, AReadOnlyFileLoadsButIsNotSavedOver)
 
     SaveGame game;
     std::int32_t previousItemCount = 0;
-    const Status read = ReadSaveStep("Save.001", game, previousItemCount);
+    const Status read = ReadSaveStep("Save.001", game, previousItemCount).status;
     ASSERT_TRUE(read.ok) << read.message;
 
     SaveGame edited = game;
     edited.Header.Money = 1;
-    const Status written = WriteSaveStep("Save.001", edited, game);
+    const Status written = WriteSaveStep("Save.001", edited, game).status;
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.message.find("Save.001"), std::string::npos) << written.message;
     EXPECT_EQ(dir.readFile(L"Save.001"), original);
@@ -208,7 +208,7 @@ TEST(SaveFileOnWindows, AFileHeldOpenByAnotherProgramIsNeverHalfWritten)
         dir.writeFile(L"Save.001", original);
         SaveGame game;
         std::int32_t previousItemCount = 0;
-        ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).ok) << c.label;
+        ASSERT_TRUE(ReadSaveStep("Save.001", game, previousItemCount).status.ok) << c.label;
 
         const std::wstring path = dir.path() + L"\\Save.001";
         HANDLE held =
@@ -216,7 +216,7 @@ TEST(SaveFileOnWindows, AFileHeldOpenByAnotherProgramIsNeverHalfWritten)
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.label;
 
         SaveGame reloaded;
-        const Status read = ReadSaveStep("Save.001", reloaded, previousItemCount);
+        const Status read = ReadSaveStep("Save.001", reloaded, previousItemCount).status;
         EXPECT_EQ(read.ok, c.loads) << c.label << ": " << read.message;
         if (!read.ok) {
             EXPECT_NE(read.message.find("Save.001"), std::string::npos) << c.label << ": " << read.message;
@@ -224,7 +224,7 @@ TEST(SaveFileOnWindows, AFileHeldOpenByAnotherProgramIsNeverHalfWritten)
 
         SaveGame edited = game;
         edited.Header.Money = 1;
-        const Status written = WriteSaveStep("Save.001", edited, game);
+        const Status written = WriteSaveStep("Save.001", edited, game).status;
         EXPECT_FALSE(written.ok) << c.label;
         EXPECT_NE(written.message.find("Save.001"), std::string::npos) << c.label << ": " << written.message;
         CloseHandle(held);

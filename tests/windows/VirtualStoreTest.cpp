@@ -159,7 +159,7 @@ TEST_F(VirtualStoreGame, TheCopyTheGameReadsIsTheOneShown)
     EXPECT_TRUE(FileExists(used));
     SaveGame game;
     std::int32_t previous = 0;
-    ASSERT_TRUE(ReadSaveStep(used, game, previous));
+    ASSERT_TRUE(ReadSaveStep(used, game, previous).status);
     EXPECT_EQ(game.Header.Money, 200);
 
     ItemCatalogue table;
@@ -175,12 +175,12 @@ TEST_F(VirtualStoreGame, ASaveWindowsLetsUsWriteIsWrittenWhereItIs)
     ASSERT_EQ(GameFileInUse("Save.001"), "Save.001");
     SaveGame loaded;
     std::int32_t previous = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previous));
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previous).status);
     SaveGame edited = loaded;
     edited.Header.Money = 5;
 
     const WriteStepResult written = WriteSaveStep("Save.001", edited, loaded);
-    ASSERT_TRUE(written) << written.message;
+    ASSERT_TRUE(written.status) << written.status.message;
     EXPECT_TRUE(written.writtenTo.empty());
     EXPECT_EQ(test::GetInt32(readAll(m_game / "Save.001"), kMoney), 5);
     EXPECT_FALSE(fs::exists(m_copy));
@@ -194,12 +194,12 @@ TEST_F(VirtualStoreGame, AnEditOfTheCopyIsWrittenToTheCopy)
     const std::string used = GameFileInUse("Save.001");
     SaveGame loaded;
     std::int32_t previous = 0;
-    ASSERT_TRUE(ReadSaveStep(used, loaded, previous));
+    ASSERT_TRUE(ReadSaveStep(used, loaded, previous).status);
     SaveGame edited = loaded;
     edited.Header.Money = 7;
 
     const WriteStepResult written = WriteSaveStep(used, edited, loaded);
-    ASSERT_TRUE(written) << written.message;
+    ASSERT_TRUE(written.status) << written.status.message;
     EXPECT_EQ(test::GetInt32(readAll(m_copy / "Save.001"), kMoney), 7);
     EXPECT_EQ(readAll(m_game / "Save.001"), programFiles);
 }
@@ -210,7 +210,7 @@ TEST_F(VirtualStoreGame, ACopyTheGameMadeSinceTheLoadIsComparedAndNotWrittenOver
     writeAll(m_game / "Save.001", programFiles);
     SaveGame loaded;
     std::int32_t previous = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previous));
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previous).status);
     // The game saves meanwhile: Windows puts it into the VirtualStore.
     const Bytes gameSaved = saveWithMoney(300);
     writeAll(m_copy / "Save.001", gameSaved);
@@ -218,9 +218,9 @@ TEST_F(VirtualStoreGame, ACopyTheGameMadeSinceTheLoadIsComparedAndNotWrittenOver
     edited.Header.Money = 7;
 
     const WriteStepResult written = WriteSaveStep("Save.001", edited, loaded);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(written.status);
     EXPECT_TRUE(written.changedOnDisk);
-    EXPECT_NE(written.message.find("VirtualStore"), std::string::npos) << written.message;
+    EXPECT_NE(written.status.message.find("VirtualStore"), std::string::npos) << written.status.message;
     EXPECT_EQ(readAll(m_copy / "Save.001"), gameSaved);
     EXPECT_EQ(readAll(m_game / "Save.001"), programFiles);
 }
@@ -234,7 +234,7 @@ TEST_F(VirtualStoreGame, ASaveWindowsRefusesBecomesTheCopyTheGameWouldHaveMade)
     writeAll(m_game / "Save.001", programFiles);
     SaveGame loaded;
     std::int32_t previous = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previous));
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previous).status);
     SaveGame edited = loaded;
     edited.Header.Money = 9;
 
@@ -244,7 +244,7 @@ TEST_F(VirtualStoreGame, ASaveWindowsRefusesBecomesTheCopyTheGameWouldHaveMade)
         ASSERT_TRUE(WindowsDeniesWriting("Save.001"));
         written = WriteSaveStep("Save.001", edited, loaded);
     }
-    ASSERT_TRUE(written) << written.message;
+    ASSERT_TRUE(written.status) << written.status.message;
     EXPECT_EQ(written.writtenTo, copyName("Save.001"));
     // Named as the Explorer's address bar takes it, short enough to be shown whole.
     const std::string shown = R"(%LOCALAPPDATA%\VirtualStore)" + PathToUtf8(m_game).substr(2) + R"(\Save.001)";
@@ -265,13 +265,13 @@ TEST_F(VirtualStoreGame, AReadOnlySaveIsRefusedAndNoCopyIsMade)
     ASSERT_TRUE(SetFileAttributesW((m_game / "Save.001").c_str(), FILE_ATTRIBUTE_READONLY));
     SaveGame loaded;
     std::int32_t previous = 0;
-    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previous));
+    ASSERT_TRUE(ReadSaveStep("Save.001", loaded, previous).status);
     SaveGame edited = loaded;
     edited.Header.Money = 9;
 
     EXPECT_FALSE(WindowsDeniesWriting("Save.001"));
     const WriteStepResult written = WriteSaveStep("Save.001", edited, loaded);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(written.status);
     EXPECT_FALSE(fs::exists(m_copy));
 }
 

@@ -52,7 +52,9 @@ public:
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().actualSize(size, mode, state);
+        // QIcon::actualSize would scale `size`, already in device pixels, by
+        // the screen's ratio a second time; the pixmap of that size has it.
+        return icon().isNull() ? QSize() : pixmap(size, mode, state).size();
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {

@@ -498,7 +498,7 @@ Status ReadVersionContent(std::string_view gameName, const VersionRecord& versio
     return Status::success();
 }
 
-Status ReadWholeForVersion(std::string_view gameName, os::File& file, std::vector<std::uint8_t>& content)
+Status ReadWholeForVersion(std::string_view gameName, os::File& file, WholeContent& content)
 {
     os::FileInfo info;
     int error = file.info(info);
@@ -510,11 +510,12 @@ Status ReadWholeForVersion(std::string_view gameName, os::File& file, std::vecto
     }
     std::size_t got = 0;
     if (error == 0) {
-        content.resize(static_cast<std::size_t>(info.size));
-        error = file.read(content, got);
+        content.size = static_cast<std::size_t>(info.size);
+        content.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(content.size);
+        error = file.read(content.span(), got);
     }
     // The file was compared whole a moment ago: an end before its size is a fault.
-    if (error == 0 && got != content.size()) {
+    if (error == 0 && got != content.size) {
         error = EIO;
     }
     if (error != 0) {

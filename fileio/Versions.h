@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,8 +60,16 @@ struct VersionRecord {
 [[nodiscard]] Status ReadVersionContent(std::string_view gameName, const VersionRecord& version,
                                         std::vector<std::uint8_t>& content);
 
+// A file's whole content in memory that is not zeroed first: the read fills
+// every byte, and a save of 64 MB is not written twice over.
+struct WholeContent {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    [[nodiscard]] std::span<std::uint8_t> span() const { return {bytes.get(), size}; }
+};
+
 // The whole content of the open `file`, from its first byte, for a version;
 // refused when it is larger than a version can be.
-[[nodiscard]] Status ReadWholeForVersion(std::string_view gameName, os::File& file, std::vector<std::uint8_t>& content);
+[[nodiscard]] Status ReadWholeForVersion(std::string_view gameName, os::File& file, WholeContent& content);
 
 } // namespace karben

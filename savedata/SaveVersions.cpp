@@ -59,12 +59,12 @@ std::string PreviewLine(std::span<const std::uint8_t> bytes)
 VersionHook VersionKeeper(std::string_view gameName)
 {
     return [name = std::string(gameName)](os::File& file, const std::filesystem::path& path) {
-        std::vector<std::uint8_t> content;
+        WholeContent content;
         if (Status read = ReadWholeForVersion(name, file, content); !read) {
             return read;
         }
         bool kept = false;
-        return KeepVersion(name, path, content, PreviewLine(content), kept);
+        return KeepVersion(name, path, content.span(), PreviewLine(content.span()), kept);
     };
 }
 

@@ -14,7 +14,7 @@ namespace karben::cli {
 
 namespace {
 
-// The window's limit: a longer layout is not a save.
+// Standard input is held to the document's limit for a file.
 constexpr auto kMaxFileSize = static_cast<std::size_t>(kMaxSaveSize);
 
 std::ostream* g_notices = nullptr;

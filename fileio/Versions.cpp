@@ -1,6 +1,7 @@
 #include "fileio/Versions.h"
 
 #include "fileio/ByteFields.h"
+#include "fileio/Checksum.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/NewFile.h"
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <system_error>
 
 namespace karben {
@@ -262,6 +265,9 @@ int makeFolders(const fs::path& root, const fs::path& saveFolder)
     return 0;
 }
 
+// Writes a version's content into the open version file.
+using ContentWriter = std::function<int(os::File& out)>;
+
 int writeAll(os::File& file, std::span<const std::uint8_t> bytes)
 {
     std::size_t done = 0;
@@ -271,7 +277,7 @@ int writeAll(os::File& file, std::span<const std::uint8_t> bytes)
 // Written whole under a temporary name, flushed, and given its own name;
 // EEXIST when another program kept a version of that number meanwhile.
 int writeVersion(const fs::path& saveFolder, const std::string& name, std::span<const std::uint8_t> header,
-                 std::span<const std::uint8_t> content)
+                 const ContentWriter& content)
 {
     os::File file;
     fs::path temporary;
@@ -288,7 +294,7 @@ int writeVersion(const fs::path& saveFolder, const std::string& name, std::span<
         error = writeAll(file, header);
     }
     if (error == 0) {
-        error = writeAll(file, content);
+        error = content(file);
     }
     if (error == 0) {
         error = file.flushToDisk();
@@ -413,8 +419,17 @@ std::vector<VersionRecord> ListVersions(const fs::path& savePath, Status& status
     return recordsIn(folder, keyOf(savePath));
 }
 
-Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::span<const std::uint8_t> content,
-                   std::string_view preview, bool& kept)
+namespace {
+
+// What a version is to hold: its size, its digest and how to write it.
+struct Content {
+    std::uint64_t size = 0;
+    std::array<std::uint8_t, 32> digest{};
+    ContentWriter write;
+};
+
+Status keep(std::string_view gameName, const fs::path& savePath, const Content& content, std::string_view preview,
+            bool& kept)
 {
     kept = false;
     const fs::path root = VersionsFolder();
@@ -422,8 +437,8 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     if (root.empty()) {
         return failed(ENOENT);
     }
-    if (content.size() > kVersionsTotalBytes - kRecordRoom) {
-        return tooLarge(gameName, content.size());
+    if (content.size > kVersionsTotalBytes - kRecordRoom) {
+        return tooLarge(gameName, content.size);
     }
     const fs::path saveFolder = folderOf(root, savePath);
     if (const int error = makeFolders(root, saveFolder); error != 0) {
@@ -431,12 +446,10 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     }
     RemoveLeftoverTemporaries(saveFolder / "version");
 
-    Sha256 sha;
-    sha.add(content);
-    const std::array<std::uint8_t, 32> digest = sha.finish();
+    const std::array<std::uint8_t, 32>& digest = content.digest;
     const std::string path = absoluteText(savePath);
     const std::vector<VersionRecord> existing = recordsIn(saveFolder, keyOf(savePath));
-    if (!existing.empty() && existing.front().sha256 == digest && existing.front().size == content.size()) {
+    if (!existing.empty() && existing.front().sha256 == digest && existing.front().size == content.size) {
         return Status::success();
     }
     // Numbers go on from the highest name, damaged versions included.
@@ -452,12 +465,12 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
         std::vector<std::uint8_t> header(kMagic.begin(), kMagic.end());
         PutU64(header, number);
         PutU64(header, static_cast<std::uint64_t>(keptAt));
-        PutU64(header, content.size());
+        PutU64(header, content.size);
         header.insert(header.end(), digest.begin(), digest.end());
         PutText(header, path, kMaxTextBytes);
         PutText(header, preview, kMaxTextBytes);
         name = nameOf(number, keptAt);
-        error = writeVersion(saveFolder, name, header, content);
+        error = writeVersion(saveFolder, name, header, content.write);
     }
     if (error != 0) {
         return failed(error);
@@ -465,6 +478,87 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     kept = true;
     trim(root, saveFolder, saveFolder / name);
     return Status::success();
+}
+
+// The save could not be read for its version: nothing is written.
+Status readFailed(std::string_view gameName, int error)
+{
+    return WithKind(SystemFailure(gameName, kReadFailed, error), StatusKind::CannotWrite);
+}
+
+// The open file from its first byte, `size` bytes, a chunk at a time into
+// `use`. The file was compared whole a moment ago: an end before its size
+// is a fault.
+int readChunks(os::File& file, std::uint64_t size, std::span<std::uint8_t> chunk,
+               const std::function<int(std::span<const std::uint8_t>)>& use)
+{
+    if (const int error = file.seekTo(0); error != 0) {
+        return error;
+    }
+    for (std::uint64_t done = 0; done < size;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - done));
+        std::size_t got = 0;
+        if (const int error = file.read(chunk.first(want), got); error != 0) {
+            return error;
+        }
+        if (got == 0) {
+            return EIO;
+        }
+        if (const int error = use(chunk.first(got)); error != 0) {
+            return error;
+        }
+        done += got;
+    }
+    return 0;
+}
+
+} // namespace
+
+Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::span<const std::uint8_t> content,
+                   std::string_view preview, bool& kept)
+{
+    Sha256 sha;
+    sha.add(content);
+    const Content whole{content.size(), sha.finish(), [content](os::File& out) { return writeAll(out, content); }};
+    return keep(gameName, savePath, whole, preview, kept);
+}
+
+Status KeepVersionOfFile(std::string_view gameName, const fs::path& savePath, os::File& file, std::uint64_t size,
+                         std::string_view preview, bool& kept)
+{
+    kept = false;
+    if (size > kVersionsTotalBytes - kRecordRoom) {
+        return tooLarge(gameName, size);
+    }
+    // Read twice from the first byte: once for the digest the record starts
+    // with, once into the version; never whole in memory.
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    const std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+    const std::span<std::uint8_t> chunk(buffer.get(), kChunk);
+    Sha256 sha;
+    Checksum first;
+    if (const int error = readChunks(file, size, chunk,
+                                     [&](std::span<const std::uint8_t> bytes) {
+                                         sha.add(bytes);
+                                         first.add(bytes);
+                                         return 0;
+                                     });
+        error != 0) {
+        return readFailed(gameName, error);
+    }
+    const Content streamed{size, sha.finish(), [&](os::File& out) {
+                               Checksum second;
+                               int error = readChunks(file, size, chunk, [&](std::span<const std::uint8_t> bytes) {
+                                   second.add(bytes);
+                                   return writeAll(out, bytes);
+                               });
+                               // Changed between the two reads: not the content the digest names.
+                               if (error == 0 && second.value() != first.value()) {
+                                   error = EAGAIN;
+                               }
+                               return error;
+                           }};
+    return keep(gameName, savePath, streamed, preview, kept);
 }
 
 Status ReadVersionContent(std::string_view gameName, const VersionRecord& version, std::vector<std::uint8_t>& content)
@@ -498,19 +592,15 @@ Status ReadVersionContent(std::string_view gameName, const VersionRecord& versio
     return Status::success();
 }
 
-Status ReadWholeForVersion(std::string_view gameName, os::File& file, WholeContent& content)
+Status ReadWholeForVersion(std::string_view gameName, os::File& file, std::uint64_t size, WholeContent& content)
 {
-    os::FileInfo info;
-    int error = file.info(info);
-    if (error == 0 && info.size > kVersionsTotalBytes - kRecordRoom) {
-        return tooLarge(gameName, info.size);
+    if (size > kVersionsTotalBytes - kRecordRoom) {
+        return tooLarge(gameName, size);
     }
-    if (error == 0) {
-        error = file.seekTo(0);
-    }
+    int error = file.seekTo(0);
     std::size_t got = 0;
     if (error == 0) {
-        content.size = static_cast<std::size_t>(info.size);
+        content.size = static_cast<std::size_t>(size);
         content.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(content.size);
         error = file.read(content.span(), got);
     }
@@ -519,7 +609,7 @@ Status ReadWholeForVersion(std::string_view gameName, os::File& file, WholeConte
         error = EIO;
     }
     if (error != 0) {
-        return WithKind(SystemFailure(gameName, kReadFailed, error), StatusKind::CannotWrite);
+        return readFailed(gameName, error);
     }
     return Status::success();
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace karben {
@@ -267,6 +268,8 @@ int makeFolders(const fs::path& root, const fs::path& saveFolder)
 
 // Writes a version's content into the open version file.
 using ContentWriter = std::function<int(os::File& out)>;
+// The same, given the newest version kept of the save (null when none).
+using ContentSource = std::function<int(os::File& out, const VersionRecord* newest)>;
 
 int writeAll(os::File& file, std::span<const std::uint8_t> bytes)
 {
@@ -424,9 +427,16 @@ namespace {
 // What a version is to hold: its size, its digest and how to write it.
 struct Content {
     std::uint64_t size = 0;
-    std::array<std::uint8_t, 32> digest{};
-    ContentWriter write;
+    // Known before the content is written, or worked out while it is (the
+    // record's digest is then written last, and `same` says whether it is
+    // the newest version's).
+    std::optional<std::array<std::uint8_t, 32>> digest;
+    ContentSource write;
 };
+
+// Where the record's digest is: after the magic, the number, the time and
+// the size.
+constexpr std::uint64_t kDigestOffset = 32;
 
 Status keep(std::string_view gameName, const fs::path& savePath, const Content& content, std::string_view preview,
             bool& kept)
@@ -446,10 +456,11 @@ Status keep(std::string_view gameName, const fs::path& savePath, const Content& 
     }
     RemoveLeftoverTemporaries(saveFolder / "version");
 
-    const std::array<std::uint8_t, 32>& digest = content.digest;
+    const std::array<std::uint8_t, 32> digest = content.digest.value_or(std::array<std::uint8_t, 32>{});
     const std::string path = absoluteText(savePath);
     const std::vector<VersionRecord> existing = recordsIn(saveFolder, keyOf(savePath));
-    if (!existing.empty() && existing.front().sha256 == digest && existing.front().size == content.size) {
+    if (!existing.empty() && content.digest && existing.front().sha256 == digest &&
+        existing.front().size == content.size) {
         return Status::success();
     }
     // Numbers go on from the highest name, damaged versions included.
@@ -470,7 +481,13 @@ Status keep(std::string_view gameName, const fs::path& savePath, const Content& 
         PutText(header, path, kMaxTextBytes);
         PutText(header, preview, kMaxTextBytes);
         name = nameOf(number, keptAt);
-        error = writeVersion(saveFolder, name, header, content.write);
+        error = writeVersion(saveFolder, name, header, [&](os::File& out) {
+            return content.write(out, existing.empty() ? nullptr : &existing.front());
+        });
+    }
+    // Worked out while written: the newest version holds these bytes already.
+    if (error == ECANCELED && !content.digest) {
+        return Status::success();
     }
     if (error != 0) {
         return failed(error);
@@ -519,7 +536,8 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
 {
     Sha256 sha;
     sha.add(content);
-    const Content whole{content.size(), sha.finish(), [content](os::File& out) { return writeAll(out, content); }};
+    const Content whole{content.size(), sha.finish(),
+                        [content](os::File& out, const VersionRecord* /*newest*/) { return writeAll(out, content); }};
     return keep(gameName, savePath, whole, preview, kept);
 }
 
@@ -530,33 +548,26 @@ Status KeepVersionOfFile(std::string_view gameName, const fs::path& savePath, os
     if (size > kVersionsTotalBytes - kRecordRoom) {
         return tooLarge(gameName, size);
     }
-    // Read twice from the first byte: once for the digest the record starts
-    // with, once into the version; never whole in memory.
+    // Read once from the first byte into the version, the digest worked out
+    // on the way and written into the record last; never whole in memory.
     constexpr std::size_t kChunk = std::size_t{1} << 20;
     const std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     const std::span<std::uint8_t> chunk(buffer.get(), kChunk);
-    Sha256 sha;
-    Checksum first;
-    if (const int error = readChunks(file, size, chunk,
-                                     [&](std::span<const std::uint8_t> bytes) {
-                                         sha.add(bytes);
-                                         first.add(bytes);
-                                         return 0;
-                                     });
-        error != 0) {
-        return readFailed(gameName, error);
-    }
-    const Content streamed{size, sha.finish(), [&](os::File& out) {
-                               Checksum second;
+    const Content streamed{size, std::nullopt, [&](os::File& out, const VersionRecord* newest) {
+                               Sha256 sha;
                                int error = readChunks(file, size, chunk, [&](std::span<const std::uint8_t> bytes) {
-                                   second.add(bytes);
+                                   sha.add(bytes);
                                    return writeAll(out, bytes);
                                });
-                               // Changed between the two reads: not the content the digest names.
-                               if (error == 0 && second.value() != first.value()) {
-                                   error = EAGAIN;
+                               const std::array<std::uint8_t, 32> digest = sha.finish();
+                               if (error == 0 && newest != nullptr && newest->sha256 == digest &&
+                                   newest->size == size) {
+                                   return ECANCELED;
                                }
-                               return error;
+                               if (error == 0) {
+                                   error = out.seekTo(kDigestOffset);
+                               }
+                               return error == 0 ? writeAll(out, digest) : error;
                            }};
     return keep(gameName, savePath, streamed, preview, kept);
 }

@@ -1,7 +1,6 @@
 #include "fileio/Versions.h"
 
 #include "fileio/ByteFields.h"
-#include "fileio/Checksum.h"
 #include "fileio/FileMessages.h"
 #include "fileio/GamePath.h"
 #include "fileio/NewFile.h"
@@ -427,9 +426,9 @@ namespace {
 // What a version is to hold: its size, its digest and how to write it.
 struct Content {
     std::uint64_t size = 0;
-    // Known before the content is written, or worked out while it is (the
-    // record's digest is then written last, and `same` says whether it is
-    // the newest version's).
+    // Known before the content is written, or worked out while it is: the
+    // record's digest is then written last, and a content equal to the
+    // newest version's is given up with ECANCELED.
     std::optional<std::array<std::uint8_t, 32>> digest;
     ContentSource write;
 };

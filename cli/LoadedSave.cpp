@@ -1,5 +1,6 @@
 #include "cli/LoadedSave.h"
 
+#include "cli/FlagQuestions.h"
 #include "fileio/GamePath.h"
 #include "fileio/Sha256.h"
 #include "fileio/VirtualStore.h"
@@ -13,16 +14,15 @@ namespace karben::cli {
 
 namespace {
 
-// The window's limit: a longer layout is not a save.
+// Standard input is held to the document's limit for a file.
 constexpr auto kMaxFileSize = static_cast<std::size_t>(kMaxSaveSize);
 
 std::ostream* g_notices = nullptr;
 
-void sayNotice(const std::string& notice)
+// A read asks nothing; what it did to a killed save's file is printed.
+FlagQuestions readQuestions()
 {
-    if (!notice.empty() && g_notices != nullptr) {
-        *g_notices << notice << '\n';
-    }
+    return FlagQuestions(g_notices, VersionPolicy::Keep);
 }
 
 // The file layer and the read step speak Korean only: the English the
@@ -73,24 +73,23 @@ Status loadFrom(const std::string& argument, LoadedSave& save, std::istream* in)
             return WithKind(parsed.status, StatusKind::NotASave);
         }
         save.bytes = std::move(bytes);
-        save.game = std::move(parsed.game);
+        save.document.useModel(std::move(parsed.game));
         save.layoutSize = parsed.layoutSize;
         return Status::success();
     }
-    // What a killed save left is dealt with first, by the window's own read
-    // step, and said even when the read then fails.
-    WholeReadResult read = ReadWholeSave(save.path, argument);
-    sayNotice(read.notice);
-    save.file = read.file;
-    if (!read.status) {
-        if (read.tooLarge) {
-            read.status.message += " / too large for a save";
+    // What a killed save left is dealt with first, by the document's read,
+    // and said even when the read then fails.
+    FlagQuestions questions = readQuestions();
+    FileBytes kept;
+    Status read = save.document.readKeepingBytes(save.path, argument, kept, questions);
+    if (!read) {
+        if (kept.tooLarge) {
+            read.message += " / too large for a save";
         }
-        return std::move(read.status);
+        return read;
     }
-    save.bytes = std::move(read.bytes);
-    save.game = std::move(read.game);
-    save.layoutSize = read.layoutSize;
+    save.bytes = std::move(kept.bytes);
+    save.layoutSize = LayoutSize(save.game);
     return Status::success();
 }
 
@@ -101,7 +100,6 @@ void nameFile(const std::string& argument, LoadedSave& save)
     save.name = argument;
     save.path = AbsolutePath(argument);
     save.sha256.clear();
-    save.file.reset();
     if (argument == kStandardStream) {
         return;
     }
@@ -165,14 +163,10 @@ Status LoadSaveModel(const std::string& argument, LoadedSave& save, std::istream
     }
     nameFile(argument, save);
     save.bytes.clear();
-    std::int32_t previousItemCount = 0;
-    const ReadStepResult read = ReadSaveStep(save.path, save.game, previousItemCount);
-    // Said even when the read then fails: the file was changed all the same.
-    sayNotice(read.notice);
-    if (!read.status) {
-        return withEnglish(read.status, argument, save.path);
+    FlagQuestions questions = readQuestions();
+    if (const Status read = save.document.read(save.path, questions); !read) {
+        return withEnglish(read, argument, save.path);
     }
-    save.file = read.file;
     save.layoutSize = LayoutSize(save.game);
     return Status::success();
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-// A save as the command line holds it: the file's bytes and the model read
-// from them. Every write starts from these.
+// A save as the command line holds it: the document read from the file, and
+// the file's bytes when a command needs them. Every write starts from these.
 
-#include "fileio/OsFile.h"
+#include "document/SaveDocument.h"
 #include "fileio/Status.h"
 #include "savedata/SaveGame.h"
 
 #include <cstdint>
 #include <istream>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,15 +20,30 @@ namespace karben::cli {
 inline constexpr char kStandardStream[] = "-";
 
 struct LoadedSave {
+    LoadedSave() : game(document.game()) {}
+    // `game` stays the model of this save's own document.
+    LoadedSave(const LoadedSave& other)
+        : name(other.name), path(other.path), document(other.document), game(document.game()), bytes(other.bytes),
+          layoutSize(other.layoutSize), sha256(other.sha256)
+    {}
+    LoadedSave(LoadedSave&& other) noexcept
+        : name(std::move(other.name)), path(std::move(other.path)), document(std::move(other.document)),
+          game(document.game()), bytes(std::move(other.bytes)), layoutSize(other.layoutSize),
+          sha256(std::move(other.sha256))
+    {}
+    LoadedSave& operator=(const LoadedSave& other) = delete;
+    LoadedSave& operator=(LoadedSave&& other) = delete;
+    ~LoadedSave() = default;
+
     std::string name; // as given on the command line
     std::string path; // absolute, opened as it is; empty for standard input
-    std::vector<std::uint8_t> bytes;
-    SaveGame game;
+    // The open save, its file and that file's identity: an in-place write
+    // goes through it, only into the file read.
+    SaveDocument document;
+    const SaveGame& game;            // the document's model
+    std::vector<std::uint8_t> bytes; // empty when read without them
     std::size_t layoutSize = 0;
     mutable std::string sha256; // of `bytes`, worked out when first asked for
-    // The file read, taken before its first byte: an in-place write goes
-    // only into this file.
-    std::optional<os::FileId> file;
 };
 
 // An argument as a path the file layer opens as it is.

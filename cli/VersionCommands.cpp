@@ -95,7 +95,7 @@ int showVersion(const std::string& file, const VersionRecord& version, const Arg
     if (!parsed.status) {
         return FailOne(file, WithKind(parsed.status, StatusKind::NotASave), arguments, io);
     }
-    save.game = std::move(parsed.game);
+    save.document.useModel(std::move(parsed.game));
     save.layoutSize = parsed.layoutSize;
     ItemCatalogue catalogue;
     const Status table = LoadCatalogueFor(save, arguments.value("--game"), catalogue);

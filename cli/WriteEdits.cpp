@@ -1,5 +1,7 @@
 #include "cli/WriteEdits.h"
 
+#include "cli/FlagQuestions.h"
+#include "cli/ReadBack.h"
 #include "fileio/GamePath.h"
 #include "fileio/OsFile.h"
 #include "savedata/SaveFile.h"
@@ -123,7 +125,49 @@ std::string WithoutVersionHint(const std::string& message)
     return message + " --no-version을 주면 이전 버전을 남기지 않고 씁니다 / --no-version writes without keeping one";
 }
 
-FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode, const Io& io,
+namespace {
+
+// The copy just made replaces nothing the player had: no version is kept of
+// it, and a failed write removes it.
+WriteStepResult writeOverCopy(const LoadedSave& save, const SaveGame& edited, const std::string& target)
+{
+    WriteStepResult written =
+        WriteSaveStep(target, edited, save.game, IfChangedOnDisk::Refuse, std::nullopt, VersionPolicy::Skip);
+    if (!written.status) {
+        os::RemoveQuietly(PathFromUtf8(target));
+    }
+    return written;
+}
+
+// Every change must be in the file as written: read back by a new open of
+// its name. A read-back that fails leaves it saved, and says so.
+FileResult readBack(const std::string& target, const std::string& shown, const SaveGame& layout, FileResult checked)
+{
+    std::vector<std::optional<std::int32_t>> values;
+    if (const Status read = ReadBackValues(target, layout, checked.changes, values); !read) {
+        checked.unverified = true;
+        checked.message += (checked.message.empty() ? "" : " ") + shown +
+            ": 저장했지만 다시 읽어 확인하지 못했습니다 / written, but cannot read the file back: " + read.message;
+        return checked;
+    }
+    for (std::size_t k = 0; k < checked.changes.size(); ++k) {
+        const Change& change = checked.changes[k];
+        if (!values[k] || *values[k] != change.after) {
+            // Another program wrote it since: the file does not hold this save.
+            checked.code = kChangedOnDisk;
+            checked.written = false;
+            checked.message = shown + " " + change.pointer +
+                ": 다시 읽은 값이 저장한 값과 다릅니다. 그 사이에 다른 프로그램이 파일을 바꿨습니다 / the file read "
+                "back does not hold the value written: another program changed it";
+            return checked;
+        }
+    }
+    return checked;
+}
+
+} // namespace
+
+FileResult WriteEdited(LoadedSave& save, SaveGame& edited, FileResult checked, WriteMode mode, const Io& io,
                        const std::string& newFile)
 {
     // Nothing differs (an empty patch, values as they are): nothing to write,
@@ -136,23 +180,21 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
     }
     std::string target = save.path;
     std::string shown = save.name;
+    WriteStepResult written;
     if (mode == WriteMode::NewFile) {
         target = AbsolutePath(newFile);
         shown = newFile;
         if (const Status copied = copyToNewFile(save, shown, target); !copied) {
             return Failed(save.name, copied);
         }
+        written = writeOverCopy(save, edited, target);
+    } else {
+        // Compared with the model as read, only into the file read: a file
+        // changed since is not written over.
+        FlagQuestions questions(&io.err, io.versions);
+        written = std::move(save.document.write(std::move(edited), questions).step);
     }
-    // Compared with the model as read: a file changed since is not written over.
-    // The copy just made replaces nothing the player had.
-    const VersionPolicy versions = mode == WriteMode::NewFile ? VersionPolicy::Skip : io.versions;
-    const WriteStepResult written =
-        WriteSaveStep(target, edited, save.game, IfChangedOnDisk::Refuse,
-                      mode == WriteMode::InPlace ? save.file : std::optional<os::FileId>{}, versions);
     if (!written.status) {
-        if (mode == WriteMode::NewFile) {
-            os::RemoveQuietly(PathFromUtf8(target));
-        }
         FileResult failed = Failed(shown, written.status);
         failed.code = written.status.kind == StatusKind::ChangedOnDisk ? kChangedOnDisk : kWriteFailed;
         if (written.versionFailed) {
@@ -165,37 +207,11 @@ FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResul
         // Saved as the game's VirtualStore copy: that is the file now.
         target = written.writtenTo;
         shown = written.writtenTo;
-        checked.message = written.notice;
     }
     checked.file = shown;
     // Saved, with a check after it that could not be made.
     checked.message = written.notice;
-
-    // Read back: every change must be in the file as written. The write step
-    // has already checked the whole file; a read-back that fails leaves it
-    // saved, and says so.
-    LoadedSave back;
-    if (const Status read = LoadSave(target, back); !read) {
-        checked.unverified = true;
-        checked.message += (checked.message.empty() ? "" : " ") + shown +
-            ": 저장했지만 다시 읽어 확인하지 못했습니다 / written, but cannot read the file back: " + read.message;
-        return checked;
-    }
-    back.name = shown;
-    for (Change& change : checked.changes) {
-        const std::optional<std::int32_t> now = EditableValue(back.game, change.pointer);
-        if (!now || *now != change.after) {
-            // Another program wrote it since: the file does not hold this save.
-            checked.code = kChangedOnDisk;
-            checked.written = false;
-            checked.message = shown + " " + change.pointer +
-                ": 다시 읽은 값이 저장한 값과 다릅니다. 그 사이에 다른 프로그램이 파일을 바꿨습니다 / the file read "
-                "back does not hold the value written: another program changed it";
-            return checked;
-        }
-        change.after = *now;
-    }
-    return checked;
+    return readBack(target, shown, save.game, std::move(checked));
 }
 
 } // namespace karben::cli

@@ -33,11 +33,13 @@ enum class WriteMode {
 // shape compared field by field, no pointer looked up.
 [[nodiscard]] FileResult ChangesOf(const LoadedSave& save, const SaveGame& edited);
 
-// Writes `edited` as `mode` says, then reads the file back and checks that
-// every change is there. `newFile` is the target of WriteMode::NewFile;
-// `io.beforeWrite`, when set, runs just before the write; the file written
-// over is kept as a version first as `io.versions` says.
-[[nodiscard]] FileResult WriteEdited(const LoadedSave& save, const SaveGame& edited, FileResult checked, WriteMode mode,
+// Writes `edited` as `mode` says, then reads the changed fields back from
+// the file and checks that every change is there. In place the write goes
+// through the save's document, `edited` then taken by it; `newFile` is the
+// target of WriteMode::NewFile; `io.beforeWrite`, when set, runs just before
+// the write; the file written over is kept as a version first as
+// `io.versions` says.
+[[nodiscard]] FileResult WriteEdited(LoadedSave& save, SaveGame& edited, FileResult checked, WriteMode mode,
                                      const Io& io, const std::string& newFile = {});
 
 // The message of a version that could not be kept, with the way round it.

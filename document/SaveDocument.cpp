@@ -102,6 +102,50 @@ const ItemCatalogue* SaveDocument::itemTableFor(const std::string& file, std::op
     return &*own;
 }
 
+void SaveDocument::took(const std::string& file, std::optional<os::FileId> id)
+{
+    m_file = file;
+    m_loadedFile = id;
+    ++m_changes;
+}
+
+Status SaveDocument::read(const std::string& file, DocumentQuestions& questions)
+{
+    ReadStepResult read = ReadSaveStep(file, m_game, m_previousItemCount);
+    // Said even when the read then fails: the file was changed all the same.
+    if (!read.notice.empty()) {
+        questions.tell(read.notice);
+    }
+    if (read.status) {
+        took(file, read.file);
+    }
+    return std::move(read.status);
+}
+
+Status SaveDocument::readKeepingBytes(const std::string& file, std::string_view shownName, FileBytes& kept,
+                                      DocumentQuestions& questions)
+{
+    WholeReadResult read = ReadWholeSave(file, shownName);
+    if (!read.notice.empty()) {
+        questions.tell(read.notice);
+    }
+    kept.tooLarge = read.tooLarge;
+    if (read.status) {
+        kept.bytes = std::move(read.bytes);
+        m_previousItemCount = m_game.ItemCount;
+        m_game = std::move(read.game);
+        took(file, read.file);
+    }
+    return std::move(read.status);
+}
+
+void SaveDocument::useModel(SaveGame game)
+{
+    m_previousItemCount = m_game.ItemCount;
+    m_game = std::move(game);
+    took({}, std::nullopt);
+}
+
 bool SaveDocument::load(const std::string& file, DocumentQuestions& questions)
 {
     // The table is copied once, when the read has succeeded.
@@ -112,28 +156,54 @@ bool SaveDocument::load(const std::string& file, DocumentQuestions& questions)
     }
     // A refused read leaves the model as it was, so a view stays on the
     // previous file.
-    const ReadStepResult read = ReadSaveStep(file, m_game, m_previousItemCount);
-    if (!read.notice.empty()) {
-        questions.tell(read.notice);
-    }
-    if (!read.status) {
-        questions.tell(read.status.message);
+    if (const Status read = this->read(file, questions); !read) {
+        questions.tell(read.message);
         return false;
     }
-    m_file = file;
-    m_loadedFile = read.file;
     m_itemTable = *table;
-    ++m_changes;
     return true;
 }
 
 bool SaveDocument::save(std::span<const FieldEdit> edits, DocumentQuestions& questions)
 {
-    // The file and the model are taken now. Should a question let anything
-    // replace the model meanwhile, nothing is written: never the new values
-    // into another file.
+    // Should the question let anything replace the model meanwhile, nothing
+    // is written: never the new values into another file.
     const std::string file = m_file;
     const std::uint64_t changes = m_changes;
+
+    // The save's own rules make the edits, as for the command line.
+    SaveGame collected = m_game;
+    if (const EditResult edited = ApplyFieldEdits(collected, edits); !edited.status) {
+        questions.tell(edited.status.message);
+        return false;
+    }
+    if (!questions.mayTakeMisreadValues()) {
+        return false;
+    }
+    if (m_changes != changes || m_file != file) {
+        questions.tellOvertaken(file);
+        return false;
+    }
+    const DocumentWrite written = write(std::move(collected), questions);
+    if (written.end == WriteEnd::Failed) {
+        questions.tell(written.step.status.message);
+    } else if (written.end == WriteEnd::Written && !written.step.notice.empty()) {
+        questions.tell(written.step.notice);
+    }
+    return written.end == WriteEnd::Written;
+}
+
+DocumentWrite SaveDocument::write(SaveGame edited, DocumentQuestions& questions)
+{
+    // The file and the model are taken now. Should a question let anything
+    // replace the model meanwhile, nothing is written.
+    const std::string file = m_file;
+    const std::uint64_t changes = m_changes;
+    DocumentWrite result;
+    const auto declined = [&] {
+        result.end = WriteEnd::Declined;
+        return std::move(result);
+    };
     const auto stillTheSame = [&] {
         if (m_changes == changes && m_file == file) {
             return true;
@@ -142,52 +212,41 @@ bool SaveDocument::save(std::span<const FieldEdit> edits, DocumentQuestions& que
         return false;
     };
 
-    // The save's own rules make the edits, as for the command line.
-    SaveGame collected = m_game;
-    if (const EditResult edited = ApplyFieldEdits(collected, edits); !edited.status) {
-        questions.tell(edited.status.message);
-        return false;
-    }
-    if (!questions.mayTakeMisreadValues() || !stillTheSame()) {
-        return false;
-    }
-
     // The model stays as loaded until the file holds the new one: it is what
     // the file is compared with before anything is written over.
     IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse;
-    VersionPolicy versions = VersionPolicy::Keep;
-    WriteStepResult written = WriteSaveStep(file, collected, m_game, ifChanged, m_loadedFile, versions);
+    VersionPolicy versions = questions.versionPolicy();
+    WriteStepResult& written = result.step;
+    written = WriteSaveStep(file, edited, m_game, ifChanged, m_loadedFile, versions);
     if (written.changedOnDisk) {
         // No: nothing is written and the edits stay where they were typed.
         if (!questions.mayOverwriteChanged(file) || !stillTheSame()) {
-            return false;
+            return declined();
         }
         ifChanged = IfChangedOnDisk::Overwrite;
-        written = WriteSaveStep(file, collected, m_game, ifChanged, m_loadedFile, versions);
+        written = WriteSaveStep(file, edited, m_game, ifChanged, m_loadedFile, versions);
     }
     // The file's content could not be kept first: nothing is written yet.
     if (written.versionFailed) {
         if (!questions.mayWriteWithoutVersion(written.status.message) || !stillTheSame()) {
-            return false;
+            return declined();
         }
         versions = VersionPolicy::Skip;
-        written = WriteSaveStep(file, collected, m_game, ifChanged, m_loadedFile, versions);
+        written = WriteSaveStep(file, edited, m_game, ifChanged, m_loadedFile, versions);
     }
     if (!written.status) {
-        questions.tell(written.status.message);
-        return false;
-    }
-    if (!written.notice.empty()) {
-        questions.tell(written.notice);
+        result.end = WriteEnd::Failed;
+        return result;
     }
     if (!written.writtenTo.empty()) {
         // Saved as the game's VirtualStore copy: that is the open file now.
         m_file = written.writtenTo;
     }
-    m_game = std::move(collected);
+    m_game = std::move(edited);
     m_loadedFile = written.file;
     ++m_changes;
-    return true;
+    result.end = WriteEnd::Written;
+    return result;
 }
 
 } // namespace karben

@@ -10,12 +10,16 @@
 #include "fileio/OsFile.h"
 #include "fileio/Status.h"
 #include "savedata/SaveEdit.h"
+#include "savedata/SaveFile.h"
 #include "savedata/SaveGame.h"
+#include "savedata/SaveVersions.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace karben {
 
@@ -42,6 +46,29 @@ public:
     // While a question was open the model was replaced: nothing was written
     // to `file`.
     virtual void tellOvertaken(const std::string& file) = 0;
+    // Whether a write keeps the file's content as a version first; Skip when
+    // the player has said beforehand to write without one.
+    [[nodiscard]] virtual VersionPolicy versionPolicy() const { return VersionPolicy::Keep; }
+};
+
+// The file's bytes as read beside the model, for a caller that needs them
+// (a digest, the bytes after the layout).
+struct FileBytes {
+    std::vector<std::uint8_t> bytes;
+    bool tooLarge = false; // kMaxSaveSize bytes or more: not read
+};
+
+// How a write of the document ended.
+enum class WriteEnd {
+    Written,  // the file and the model hold the edited model
+    Declined, // a question was answered No, or the model was replaced meanwhile
+    Failed,   // the write step refused or failed; the file holds what it held
+};
+
+struct DocumentWrite {
+    WriteEnd end = WriteEnd::Failed;
+    // The write step's last result: its failure, its notice, the file written.
+    WriteStepResult step;
 };
 
 class SaveDocument {
@@ -75,6 +102,22 @@ public:
     // Reads `file` with the item table of its folder. A refused read leaves
     // the document as it was. True when the model is the file's now.
     bool load(const std::string& file, DocumentQuestions& questions);
+    // `file` read into the model, with no item table (a caller that names
+    // items itself): what a killed save left is put back first, and said
+    // through `questions`; a refused read leaves the document as it was and
+    // comes back, not said. With `kept`, the file's bytes are kept beside the
+    // model (read whole; `shownName` names the file in the parse's messages),
+    // else the file is parsed as it is read.
+    [[nodiscard]] Status read(const std::string& file, DocumentQuestions& questions);
+    [[nodiscard]] Status readKeepingBytes(const std::string& file, std::string_view shownName, FileBytes& kept,
+                                          DocumentQuestions& questions);
+    // A model that comes from no file (standard input, a kept version):
+    // shown and dumped, never written.
+    void useModel(SaveGame game);
+    // `edited`, a model of the loaded shape, written into the open file,
+    // asking about a file changed on disk and a version that could not be
+    // kept; nothing said. On Written the model is `edited`.
+    [[nodiscard]] DocumentWrite write(SaveGame edited, DocumentQuestions& questions);
     // The loaded model with `edits` written into the open file, as the
     // answers allow. True when the file and the model hold the edits now;
     // false when an edit was refused, a question was answered No or the
@@ -90,6 +133,8 @@ private:
     // table is unreadable (said).
     [[nodiscard]] const ItemCatalogue* itemTableFor(const std::string& file, std::optional<ItemCatalogue>& own,
                                                     DocumentQuestions& questions) const;
+    // The model read from `file` is the document's now.
+    void took(const std::string& file, std::optional<os::FileId> id);
 
     SaveGame m_game;
     std::string m_file;

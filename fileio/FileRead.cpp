@@ -59,19 +59,19 @@ ReadResult ReadFilePrefix(std::string_view gameName, std::size_t maxBytes)
         return result;
     }
     // Sized by the file; a file that says less than it holds (as some system
-    // files do) is read on in steps until it ends.
+    // files do) is read on in steps until it ends. Each step is read aside
+    // first, so that the bytes read are not copied just to find the end.
     constexpr std::size_t kStep = 1 << 16;
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, file.size()));
-    while (true) {
-        const std::size_t before = result.bytes.size();
-        result.bytes.resize(before + want);
-        std::size_t got = 0;
-        result.status = file.read(std::span(result.bytes).subspan(before), got);
-        result.bytes.resize(before + got);
-        if (!result.status || got < want || result.bytes.size() >= maxBytes) {
-            break;
-        }
-        want = std::min(kStep, maxBytes - result.bytes.size());
+    const auto sized = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, file.size()));
+    result.bytes.resize(sized);
+    std::size_t got = 0;
+    result.status = file.read(result.bytes, got);
+    result.bytes.resize(got);
+    std::vector<std::uint8_t> step;
+    while (result.status && got == (step.empty() ? sized : step.size()) && result.bytes.size() < maxBytes) {
+        step.resize(std::min(kStep, maxBytes - result.bytes.size()));
+        result.status = file.read(step, got);
+        result.bytes.insert(result.bytes.end(), step.begin(), step.begin() + static_cast<std::ptrdiff_t>(got));
     }
     if (!result.status) {
         result.bytes.clear();

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 namespace karben {
@@ -227,6 +230,11 @@ int makeFolders(const fs::path& root, const fs::path& saveFolder)
     return 0;
 }
 
+// Writes a version's content into the open version file.
+using ContentWriter = std::function<int(os::File& out)>;
+// The same, given the newest version kept of the save (null when none).
+using ContentSource = std::function<int(os::File& out, const VersionRecord* newest)>;
+
 int writeAll(os::File& file, std::span<const std::uint8_t> bytes)
 {
     std::size_t done = 0;
@@ -236,7 +244,7 @@ int writeAll(os::File& file, std::span<const std::uint8_t> bytes)
 // Written whole under a temporary name, flushed, and given its own name;
 // EEXIST when another program kept a version of that number meanwhile.
 int writeVersion(const fs::path& saveFolder, const std::string& name, std::span<const std::uint8_t> header,
-                 std::span<const std::uint8_t> content)
+                 const ContentWriter& content)
 {
     os::File file;
     fs::path temporary;
@@ -253,7 +261,7 @@ int writeVersion(const fs::path& saveFolder, const std::string& name, std::span<
         error = writeAll(file, header);
     }
     if (error == 0) {
-        error = writeAll(file, content);
+        error = content(file);
     }
     if (error == 0) {
         error = file.flushToDisk();
@@ -378,8 +386,24 @@ std::vector<VersionRecord> ListVersions(const fs::path& savePath, Status& status
     return recordsIn(folder, keyOf(savePath));
 }
 
-Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::span<const std::uint8_t> content,
-                   std::string_view preview, bool& kept)
+namespace {
+
+// What a version is to hold: its size, its digest and how to write it.
+struct Content {
+    std::uint64_t size = 0;
+    // Known before the content is written, or worked out while it is: the
+    // record's digest is then written last, and a content equal to the
+    // newest version's is given up with ECANCELED.
+    std::optional<std::array<std::uint8_t, 32>> digest;
+    ContentSource write;
+};
+
+// Where the record's digest is: after the magic, the number, the time and
+// the size.
+constexpr std::uint64_t kDigestOffset = 32;
+
+Status keep(std::string_view gameName, const fs::path& savePath, const Content& content, std::string_view preview,
+            bool& kept)
 {
     kept = false;
     const fs::path root = VersionsFolder();
@@ -387,8 +411,8 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     if (root.empty()) {
         return failed(ENOENT);
     }
-    if (content.size() > kVersionsTotalBytes - kRecordRoom) {
-        return tooLarge(gameName, content.size());
+    if (content.size > kVersionsTotalBytes - kRecordRoom) {
+        return tooLarge(gameName, content.size);
     }
     const fs::path saveFolder = folderOf(root, savePath);
     if (const int error = makeFolders(root, saveFolder); error != 0) {
@@ -396,12 +420,11 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     }
     RemoveLeftoverTemporaries(saveFolder / "version");
 
-    Sha256 sha;
-    sha.add(content);
-    const std::array<std::uint8_t, 32> digest = sha.finish();
+    const std::array<std::uint8_t, 32> digest = content.digest.value_or(std::array<std::uint8_t, 32>{});
     const std::string path = absoluteText(savePath);
     const std::vector<VersionRecord> existing = recordsIn(saveFolder, keyOf(savePath));
-    if (!existing.empty() && existing.front().sha256 == digest && existing.front().size == content.size()) {
+    if (!existing.empty() && content.digest && existing.front().sha256 == digest &&
+        existing.front().size == content.size) {
         return Status::success();
     }
     // Numbers go on from the highest name, damaged versions included.
@@ -417,12 +440,18 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
         std::vector<std::uint8_t> header(kMagic.begin(), kMagic.end());
         PutU64(header, number);
         PutU64(header, static_cast<std::uint64_t>(keptAt));
-        PutU64(header, content.size());
+        PutU64(header, content.size);
         header.insert(header.end(), digest.begin(), digest.end());
         PutText(header, path, kMaxTextBytes);
         PutText(header, preview, kMaxTextBytes);
         name = nameOf(number, keptAt);
-        error = writeVersion(saveFolder, name, header, content);
+        error = writeVersion(saveFolder, name, header, [&](os::File& out) {
+            return content.write(out, existing.empty() ? nullptr : &existing.front());
+        });
+    }
+    // Worked out while written: the newest version holds these bytes already.
+    if (error == ECANCELED && !content.digest) {
+        return Status::success();
     }
     if (error != 0) {
         return failed(error);
@@ -430,6 +459,81 @@ Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::spa
     kept = true;
     trim(root, saveFolder, saveFolder / name);
     return Status::success();
+}
+
+// The save could not be read for its version: nothing is written.
+Status readFailed(std::string_view gameName, int error)
+{
+    return WithKind(SystemFailure(gameName, kReadFailed, error), StatusKind::CannotWrite);
+}
+
+// The open file from its first byte, `size` bytes, a chunk at a time into
+// `use`. The file was compared whole a moment ago: an end before its size
+// is a fault.
+int readChunks(os::File& file, std::uint64_t size, std::span<std::uint8_t> chunk,
+               const std::function<int(std::span<const std::uint8_t>)>& use)
+{
+    if (const int error = file.seekTo(0); error != 0) {
+        return error;
+    }
+    for (std::uint64_t done = 0; done < size;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - done));
+        std::size_t got = 0;
+        if (const int error = file.read(chunk.first(want), got); error != 0) {
+            return error;
+        }
+        if (got == 0) {
+            return EIO;
+        }
+        if (const int error = use(chunk.first(got)); error != 0) {
+            return error;
+        }
+        done += got;
+    }
+    return 0;
+}
+
+} // namespace
+
+Status KeepVersion(std::string_view gameName, const fs::path& savePath, std::span<const std::uint8_t> content,
+                   std::string_view preview, bool& kept)
+{
+    Sha256 sha;
+    sha.add(content);
+    const Content whole{content.size(), sha.finish(),
+                        [content](os::File& out, const VersionRecord* /*newest*/) { return writeAll(out, content); }};
+    return keep(gameName, savePath, whole, preview, kept);
+}
+
+Status KeepVersionOfFile(std::string_view gameName, const fs::path& savePath, os::File& file, std::uint64_t size,
+                         std::string_view preview, bool& kept)
+{
+    kept = false;
+    if (size > kVersionsTotalBytes - kRecordRoom) {
+        return tooLarge(gameName, size);
+    }
+    // Read once from the first byte into the version, the digest worked out
+    // on the way and written into the record last; never whole in memory.
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    const std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+    const std::span<std::uint8_t> chunk(buffer.get(), kChunk);
+    const Content streamed{size, std::nullopt, [&](os::File& out, const VersionRecord* newest) {
+                               Sha256 sha;
+                               int error = readChunks(file, size, chunk, [&](std::span<const std::uint8_t> bytes) {
+                                   sha.add(bytes);
+                                   return writeAll(out, bytes);
+                               });
+                               const std::array<std::uint8_t, 32> digest = sha.finish();
+                               if (error == 0 && newest != nullptr && newest->sha256 == digest &&
+                                   newest->size == size) {
+                                   return ECANCELED;
+                               }
+                               if (error == 0) {
+                                   error = out.seekTo(kDigestOffset);
+                               }
+                               return error == 0 ? writeAll(out, digest) : error;
+                           }};
+    return keep(gameName, savePath, streamed, preview, kept);
 }
 
 Status ReadVersionContent(std::string_view gameName, const VersionRecord& version, std::vector<std::uint8_t>& content)
@@ -463,27 +567,24 @@ Status ReadVersionContent(std::string_view gameName, const VersionRecord& versio
     return Status::success();
 }
 
-Status ReadWholeForVersion(std::string_view gameName, os::File& file, std::vector<std::uint8_t>& content)
+Status ReadWholeForVersion(std::string_view gameName, os::File& file, std::uint64_t size, WholeContent& content)
 {
-    os::FileInfo info;
-    int error = file.info(info);
-    if (error == 0 && info.size > kVersionsTotalBytes - kRecordRoom) {
-        return tooLarge(gameName, info.size);
+    if (size > kVersionsTotalBytes - kRecordRoom) {
+        return tooLarge(gameName, size);
     }
-    if (error == 0) {
-        error = file.seekTo(0);
-    }
+    int error = file.seekTo(0);
     std::size_t got = 0;
     if (error == 0) {
-        content.resize(static_cast<std::size_t>(info.size));
-        error = file.read(content, got);
+        content.size = static_cast<std::size_t>(size);
+        content.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(content.size);
+        error = file.read(content.span(), got);
     }
     // The file was compared whole a moment ago: an end before its size is a fault.
-    if (error == 0 && got != content.size()) {
+    if (error == 0 && got != content.size) {
         error = EIO;
     }
     if (error != 0) {
-        return WithKind(SystemFailure(gameName, kReadFailed, error), StatusKind::CannotWrite);
+        return readFailed(gameName, error);
     }
     return Status::success();
 }

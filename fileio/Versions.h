@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,13 +55,28 @@ struct VersionRecord {
 [[nodiscard]] Status KeepVersion(std::string_view gameName, const std::filesystem::path& savePath,
                                  std::span<const std::uint8_t> content, std::string_view preview, bool& kept);
 
+// The same for the whole content of the open `file` (the save at
+// `savePath`, `size` bytes), read from its first byte a chunk at a time: a
+// large save is never held whole in memory for its version.
+[[nodiscard]] Status KeepVersionOfFile(std::string_view gameName, const std::filesystem::path& savePath, os::File& file,
+                                       std::uint64_t size, std::string_view preview, bool& kept);
+
 // The content of `version` of the save `gameName`, checked against its size
 // and SHA-256.
 [[nodiscard]] Status ReadVersionContent(std::string_view gameName, const VersionRecord& version,
                                         std::vector<std::uint8_t>& content);
 
-// The whole content of the open `file`, from its first byte, for a version;
-// refused when it is larger than a version can be.
-[[nodiscard]] Status ReadWholeForVersion(std::string_view gameName, os::File& file, std::vector<std::uint8_t>& content);
+// A file's whole content in memory that is not zeroed first: the read fills
+// every byte, and a save of 64 MB is not written twice over.
+struct WholeContent {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    [[nodiscard]] std::span<std::uint8_t> span() const { return {bytes.get(), size}; }
+};
+
+// The whole content of the open `file`, `size` bytes from its first byte,
+// for a version; refused when it is larger than a version can be.
+[[nodiscard]] Status ReadWholeForVersion(std::string_view gameName, os::File& file, std::uint64_t size,
+                                         WholeContent& content);
 
 } // namespace karben

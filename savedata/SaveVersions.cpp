@@ -27,12 +27,18 @@ std::string grouped(std::int64_t number)
     return number < 0 ? "-" + digits : digits;
 }
 
+// A file too large to be read for its preview is named by its size.
+std::string largeFilePreview(std::uint64_t size)
+{
+    return "큰 파일 " + grouped(static_cast<std::int64_t>(size)) + "바이트";
+}
+
 } // namespace
 
 std::string PreviewLine(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() > kPreviewSizeLimit) {
-        return "큰 파일 " + grouped(static_cast<std::int64_t>(bytes.size())) + "바이트";
+        return largeFilePreview(bytes.size());
     }
     const ParseResult parsed = ParseSaveGame(bytes, "");
     if (!parsed.status) {
@@ -59,12 +65,20 @@ std::string PreviewLine(std::span<const std::uint8_t> bytes)
 VersionHook VersionKeeper(std::string_view gameName)
 {
     return [name = std::string(gameName)](os::File& file, const std::filesystem::path& path) {
-        std::vector<std::uint8_t> content;
-        if (Status read = ReadWholeForVersion(name, file, content); !read) {
+        bool kept = false;
+        os::FileInfo info;
+        if (const int error = file.info(info); error != 0) {
+            return WithKind(SystemFailure(name, kReadFailed, error), StatusKind::CannotWrite);
+        }
+        // Only a file small enough for its preview is read into memory whole.
+        if (info.size > kPreviewSizeLimit) {
+            return KeepVersionOfFile(name, path, file, info.size, largeFilePreview(info.size), kept);
+        }
+        WholeContent content;
+        if (Status read = ReadWholeForVersion(name, file, info.size, content); !read) {
             return read;
         }
-        bool kept = false;
-        return KeepVersion(name, path, content, PreviewLine(content), kept);
+        return KeepVersion(name, path, content.span(), PreviewLine(content.span()), kept);
     };
 }
 

@@ -1,5 +1,6 @@
 #include "document/SaveDocument.h"
 
+#include "savedata/SaveVersions.h"
 #include "support/SaveBytes.h"
 #include "support/TempGameDir.h"
 
@@ -41,6 +42,9 @@ struct ScriptedQuestions : DocumentQuestions {
     bool mayOverwriteChanged(const std::string& /*file*/) override { return ask("overwrite"); }
     bool mayWriteWithoutVersion(const std::string& /*why*/) override { return ask("no version"); }
     void tellOvertaken(const std::string& /*file*/) override { asked.push_back("overtaken"); }
+    VersionPolicy versionPolicy() const override { return versions; }
+
+    VersionPolicy versions = VersionPolicy::Keep;
 };
 
 std::vector<FieldEdit> MoneyEdit(std::int32_t money)
@@ -119,6 +123,79 @@ TEST_F(OpenDocument, ARereadOfAVanishedFileIsSaidAndKeepsTheModel)
     ASSERT_EQ(questions.asked.size(), 1U);
     EXPECT_EQ(questions.asked[0].rfind("missing ", 0), 0U);
     EXPECT_EQ(document.game().ItemCount, 2);
+}
+
+// The edited model, as a caller that makes its own edits hands it over.
+SaveGame WithMoney(const SaveGame& game, std::int32_t money)
+{
+    SaveGame edited = game;
+    edited.Header.Money = money;
+    return edited;
+}
+
+TEST_F(OpenDocument, AWriteOverAChangedFileAsksAndANoWritesNothing)
+{
+    Bytes theirs = original;
+    test::PutInt32(theirs, 97, -5);
+    dir.writeFile("Save.001", theirs);
+    questions.answer = false;
+    const DocumentWrite refused = document.write(WithMoney(document.game(), 77), questions);
+    EXPECT_EQ(refused.end, WriteEnd::Declined);
+    EXPECT_TRUE(refused.step.changedOnDisk);
+    EXPECT_EQ(questions.asked, (std::vector<std::string>{"overwrite"}));
+    EXPECT_EQ(dir.readFile("Save.001"), theirs);
+    EXPECT_EQ(document.game().Header.Money, test::GetInt32(original, 97));
+
+    questions.answer = true;
+    EXPECT_EQ(document.write(WithMoney(document.game(), 77), questions).end, WriteEnd::Written);
+    EXPECT_EQ(test::GetInt32(dir.readFile("Save.001"), 97), 77);
+    EXPECT_EQ(document.game().Header.Money, 77);
+}
+
+TEST_F(OpenDocument, AVersionIsKeptUnlessThePolicySaysBeforehand)
+{
+    const struct {
+        VersionPolicy policy;
+        std::size_t versions;
+    } cases[] = {{VersionPolicy::Skip, 0}, {VersionPolicy::Keep, 1}};
+    std::int32_t money = 1;
+    for (const auto& c : cases) {
+        dir.writeFile("Save.001", original);
+        ASSERT_TRUE(document.load(document.file(), questions));
+        questions.versions = c.policy;
+        ASSERT_EQ(document.write(WithMoney(document.game(), ++money), questions).end, WriteEnd::Written);
+        Status status;
+        EXPECT_EQ(VersionsOfSave(document.file(), status).size(), c.versions);
+    }
+    EXPECT_EQ(questions.asked, std::vector<std::string>{});
+}
+
+TEST_F(OpenDocument, AReadKeepsTheBytesOrRefusesAndLeavesTheDocument)
+{
+    Bytes longer = test::BuildSave({3, 1, {2}}, 9);
+    longer.insert(longer.end(), {1, 2, 3}); // bytes after the layout
+    dir.writeFile("b.sav", longer);
+    const std::string file = (dir.path() / "b.sav").string();
+    FileBytes kept;
+    ASSERT_TRUE(document.readKeepingBytes(file, "b.sav", kept, questions).ok);
+    EXPECT_EQ(kept.bytes, longer);
+    EXPECT_EQ(document.game().ItemCount, 3);
+    EXPECT_EQ(document.file(), file);
+
+    const Bytes cut(longer.begin(), longer.begin() + 420);
+    dir.writeFile("c.sav", cut);
+    const std::string cutFile = (dir.path() / "c.sav").string();
+    FileBytes none;
+    const Status refused = document.readKeepingBytes(cutFile, "c.sav", none, questions);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.kind, StatusKind::NotASave);
+    EXPECT_NE(refused.message.find("c.sav"), std::string::npos) << refused.message;
+    EXPECT_TRUE(none.bytes.empty());
+    EXPECT_FALSE(document.read(cutFile, questions).ok);
+    EXPECT_EQ(document.game().ItemCount, 3);
+    EXPECT_EQ(document.file(), file);
+    // Refusals come back to the caller, not said.
+    EXPECT_EQ(questions.asked, std::vector<std::string>{});
 }
 
 } // namespace

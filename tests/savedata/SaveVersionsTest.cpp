@@ -169,6 +169,35 @@ TEST_F(SaveVersionsTest, TheWholeFileIsKeptWithTheBytesAfterTheLayout)
     EXPECT_EQ(ContentOf(Versions()[0]), longer);
 }
 
+// Past the preview's 4 MB a save's version is copied a chunk at a time: the
+// same bytes, the same digest, named by its size, and not kept twice.
+TEST_F(SaveVersionsTest, ALargeSaveIsKeptWholeAndOnce)
+{
+    Bytes large = test::BuildSave({600'000, 1, {0}}, 31);
+    large.insert(large.end(), {9, 8, 7});
+    dir.writeFile("Save.001", large);
+    ASSERT_TRUE(ParseInto(large, loaded));
+    ASSERT_TRUE(WriteSaveStep("Save.001", WithMoney(7), loaded).status.ok);
+    std::vector<VersionRecord> versions = Versions();
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(ContentOf(versions[0]), large);
+    EXPECT_EQ(Sha256Text(versions[0].sha256), Sha256Hex(large));
+    EXPECT_EQ(versions[0].preview, "큰 파일 4,800,790바이트");
+
+    // Kept again as it is now: once, and not again while the newest holds it.
+    const fs::path path = fs::current_path() / "Save.001";
+    os::File file;
+    ASSERT_EQ(file.openForRewrite(path), 0);
+    const VersionHook keep = VersionKeeper("Save.001");
+    ASSERT_TRUE(keep(file, path).ok);
+    ASSERT_TRUE(keep(file, path).ok);
+    versions = Versions();
+    ASSERT_EQ(versions.size(), 2u);
+    Bytes now = large;
+    test::PutInt32(now, 97, 7);
+    EXPECT_EQ(ContentOf(versions[0]), now);
+}
+
 TEST_F(SaveVersionsTest, TheGamesOwnBytesAreKeptWhenThePlayerWritesOverThem)
 {
     SaveGame game = WithMoney(99);

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace karben::test {
 namespace {
 
@@ -328,6 +332,35 @@ TEST_F(CliEditTest, ReadFailuresAndUsageHaveTheirCodes)
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.arguments);
         EXPECT_EQ(run.code, c.code) << c.arguments.front() << " " << run.err;
+    }
+}
+
+// A command's own usage line leaves out no option that the program's help
+// gives it.
+TEST_F(CliEditTest, ACommandsUsageNamesTheOptionsOfItsLineInTheProgramsHelp)
+{
+    const CliRun program = RunCli({"--help"});
+    ASSERT_EQ(program.code, 0);
+    const auto options = [](const std::string& line) {
+        std::vector<std::string> found;
+        for (std::size_t at = line.find("--"); at != std::string::npos; at = line.find("--", at + 2)) {
+            const std::size_t end = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+            found.push_back(line.substr(at, end - at));
+        }
+        return found;
+    };
+    for (const std::string command :
+         {"dump", "get", "set", "patch", "apply", "diff", "check", "schema", "versions", "restore"}) {
+        const std::size_t line = program.out.find("\n  " + command + " ");
+        ASSERT_NE(line, std::string::npos) << command;
+        const std::string programLine = program.out.substr(line + 1, program.out.find('\n', line + 1) - line - 1);
+        const CliRun help = RunCli({command, "--help"});
+        ASSERT_EQ(help.code, 0) << command;
+        const std::string usage = help.out.substr(0, help.out.find('\n'));
+        const std::vector<std::string> own = options(usage);
+        for (const std::string& option : options(programLine)) {
+            EXPECT_NE(std::find(own.begin(), own.end(), option), own.end()) << usage << " lacks " << option;
+        }
     }
 }
 

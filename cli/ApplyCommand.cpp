@@ -6,6 +6,8 @@
 #include "cli/WriteEdits.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace karben::cli {
 
@@ -96,6 +98,47 @@ struct Walk {
         }
         return true;
     }
+
+    // compare() of an item against its plain dump, {"id", "amount", "name"},
+    // without building that dump: a million of them are read.
+    bool compareItem(const Json& edited, std::size_t row)
+    {
+        static constexpr std::array<std::string_view, 3> kMembers = {"id", "amount", "name"};
+        const std::string pointer = "/items/" + std::to_string(row);
+        if (!edited.is_object()) {
+            return refuse(pointer, "객체여야 합니다 / must be an object");
+        }
+        const auto& members = static_cast<const Json::object_t::Container&>(edited.get_ref<const Json::object_t&>());
+        std::array<const Json*, kMembers.size()> found{};
+        for (const auto& [key, value] : members) {
+            const auto known = std::find(kMembers.begin(), kMembers.end(), key);
+            if (known == kMembers.end()) {
+                return refuse(pointer + "/" + key, "알 수 없는 멤버입니다 / unknown member");
+            }
+            found[static_cast<std::size_t>(known - kMembers.begin())] = &value;
+        }
+        const ItemEntry& item = game.Items[row];
+        for (std::size_t i = 0; i < kMembers.size(); ++i) {
+            const std::string member = pointer + "/" + std::string(kMembers[i]);
+            if (found[i] == nullptr) {
+                return refuse(member, "멤버가 없습니다 / member missing");
+            }
+            if (kMembers[i] == "name") {
+                if (!found[i]->is_string() && !found[i]->is_null()) {
+                    return refuse(member, "문자열이어야 합니다 / must be a string");
+                }
+                continue;
+            }
+            const std::optional<std::int64_t> number = StrictInteger(*found[i]);
+            if (!number) {
+                return refuse(member, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
+            }
+            if (*number != (i == 0 ? item.ItemId : item.Amount)) {
+                edits.push_back({member, *number});
+            }
+        }
+        return true;
+    }
 };
 
 } // namespace
@@ -127,16 +170,20 @@ int RunApply(const Arguments& arguments, Io io)
     // the rest is held and compared after.
     Walk items{save.game, {}, {}, {}};
     std::size_t itemCount = 0;
-    const DumpSource asRead{save, save.game, {false, nullptr}};
-    const StreamedArray streamed{
-        "items", [&](std::size_t i, Json&& item) {
-            ++itemCount;
-            if (!items.refusedAt.empty() || i >= save.game.Items.size()) {
-                return;
-            }
-            const std::string index = std::to_string(i);
-            (void)items.compare(item, *DumpValueAt(asRead, {"items", index}), "/items/" + index);
-        }};
+    const StreamedArray streamed{"items",
+                                 [&](std::size_t i, Json&& item) {
+                                     ++itemCount;
+                                     if (!items.refusedAt.empty() || i >= save.game.Items.size()) {
+                                         return;
+                                     }
+                                     (void)items.compareItem(item, i);
+                                 },
+                                 [&] {
+                                     itemCount = 0;
+                                     items.edits.clear();
+                                     items.refusedAt.clear();
+                                     items.why.clear();
+                                 }};
     const JsonRead edited = ReadJsonOperand(editedFile, io.in, &streamed);
     if (!edited.status) {
         return FailOne(editedFile, edited.status, arguments, io);

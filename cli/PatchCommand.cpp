@@ -38,12 +38,30 @@ Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::v
     // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
     std::string where = "/";
     where += std::to_string(i);
-    if (!entry.is_object() || !entry.contains("op") || !entry["op"].is_string() || !entry.contains("path") ||
-        !entry["path"].is_string()) {
+    if (!entry.is_object()) {
         return refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
     }
-    const std::string op = entry["op"].get<std::string>();
-    std::string path = std::move(entry["path"].get_ref<std::string&>());
+    // The members found in one pass: a million operations are read.
+    Json* opMember = nullptr;
+    Json* pathMember = nullptr;
+    Json* valueMember = nullptr;
+    const std::string* unknown = nullptr;
+    for (auto& [key, value] : static_cast<Json::object_t::Container&>(entry.get_ref<Json::object_t&>())) {
+        if (key == "op") {
+            opMember = &value;
+        } else if (key == "path") {
+            pathMember = &value;
+        } else if (key == "value") {
+            valueMember = &value;
+        } else if (unknown == nullptr) {
+            unknown = &key;
+        }
+    }
+    if (opMember == nullptr || !opMember->is_string() || pathMember == nullptr || !pathMember->is_string()) {
+        return refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
+    }
+    const std::string& op = opMember->get_ref<const std::string&>();
+    std::string path = std::move(pathMember->get_ref<std::string&>());
     if (op == "add" || op == "remove" || op == "move" || op == "copy") {
         return refusedPatch(file, where,
                             "\"" + op + "\" " + path +
@@ -53,22 +71,24 @@ Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::v
     if (op != "test" && op != "replace") {
         return refusedPatch(file, where, "\"" + op + "\": 알 수 없는 op입니다 / unknown op");
     }
-    for (const auto& member : entry.items()) {
-        if (member.key() != "op" && member.key() != "path" && member.key() != "value") {
-            return refusedPatch(file, where, "알 수 없는 멤버입니다 / unknown member \"" + member.key() + "\"");
-        }
+    if (unknown != nullptr) {
+        return refusedPatch(file, where, "알 수 없는 멤버입니다 / unknown member \"" + *unknown + "\"");
     }
-    if (!entry.contains("value")) {
+    if (valueMember == nullptr) {
         return refusedPatch(file, where, path + ": value가 없습니다 / no value");
     }
-    PointerRead pointer = ReadPointer(path);
+    // A replace names its field by the path alone; only a test walks the
+    // tokens, and a path without "~" needs no unescaping to be checked.
+    const bool test = op == "test";
+    PointerRead pointer;
+    if (test || path.empty() || path.front() != '/' || path.find('~') != std::string::npos) {
+        pointer = ReadPointer(path);
+    }
     if (!pointer.error.empty()) {
         return refusedPatch(file, where, path + ": " + pointer.error);
     }
-    // A replace names its field by the path alone; only a test walks the tokens.
-    const bool test = op == "test";
     operations.push_back({test, std::move(path), test ? std::move(pointer.tokens) : std::vector<std::string>{},
-                          std::move(entry["value"])});
+                          std::move(*valueMember)});
     return Status::success();
 }
 
@@ -77,10 +97,15 @@ PatchRead readPatch(const std::string& file, std::istream* in)
     PatchRead result;
     // Each operation is taken as it is read: the patch is never held whole.
     Status refused;
-    const StreamedArray operations{"", [&](std::size_t i, Json&& entry) {
+    const StreamedArray operations{"",
+                                   [&](std::size_t i, Json&& entry) {
                                        if (refused) {
                                            refused = takeOperation(file, i, entry, result.operations);
                                        }
+                                   },
+                                   [&] {
+                                       refused = Status::success();
+                                       result.operations.clear();
                                    }};
     const JsonRead read = ReadJsonOperand(file, in, &operations);
     if (!read.status) {

@@ -1,5 +1,6 @@
 #include "cli/StrictJson.h"
 
+#include "cli/JsonScanner.h"
 #include "cli/LoadedSave.h"
 #include "fileio/FileRead.h"
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -115,7 +117,7 @@ public:
     }
     bool key(string_t& key)
     {
-        if (!m_keys.back().insert(key).second) {
+        if (!newKey(key)) {
             duplicate = key;
             duplicateEnd = m_reached;
             return false;
@@ -174,6 +176,11 @@ private:
         }
         // The key is known to be new: appended without the map's own search.
         auto& members = static_cast<Json::object_t::Container&>(parent.get_ref<Json::object_t&>());
+        // Its keys are const, so a growing object copies its members: room
+        // for a patch operation or an item from the start.
+        if (members.empty()) {
+            members.reserve(4);
+        }
         members.emplace_back(std::move(m_key), std::move(value));
         return &members.back().second;
     }
@@ -187,6 +194,27 @@ private:
             m_streamAt = m_open.size() - 1;
         }
         return true;
+    }
+    // Whether the innermost open object has no member `key` yet. A small
+    // object (a patch operation, an item) is searched; a larger one keeps a
+    // hash set of its keys, so that a duplicate costs the same at any size.
+    bool newKey(const std::string& key)
+    {
+        std::unique_ptr<std::unordered_set<std::string>>& keys = m_keys.back();
+        if (keys) {
+            return keys->insert(key).second;
+        }
+        const auto& members = static_cast<const Json::object_t::Container&>(m_open.back()->get_ref<Json::object_t&>());
+        constexpr std::size_t kSearched = 8;
+        if (members.size() < kSearched) {
+            return std::none_of(members.begin(), members.end(),
+                                [&](const auto& member) { return member.first == key; });
+        }
+        keys = std::make_unique<std::unordered_set<std::string>>();
+        for (const auto& member : members) {
+            keys->insert(member.first);
+        }
+        return keys->insert(key).second;
     }
     // Whether the innermost open container is the streamed array.
     [[nodiscard]] bool streaming() const { return m_streamAt && *m_streamAt + 1 == m_open.size(); }
@@ -209,7 +237,7 @@ private:
     std::optional<std::size_t> m_streamAt; // its place in m_open while it is open
     std::size_t m_index = 0;
     std::vector<Json*> m_open;
-    std::vector<std::unordered_set<std::string>> m_keys; // of each open object
+    std::vector<std::unique_ptr<std::unordered_set<std::string>>> m_keys; // of each open object, once it is large
     std::string m_key;
 };
 
@@ -236,6 +264,12 @@ Status notJson(const std::string& shownName, std::string_view text, std::size_t 
 
 JsonRead ParseStrictJson(std::string_view text, const std::string& shownName, const StreamedArray* streamed)
 {
+    return ParseStrictJsonBy(JsonReader::Either, text, shownName, streamed);
+}
+
+JsonRead ParseStrictJsonBy(JsonReader reader, std::string_view text, const std::string& shownName,
+                           const StreamedArray* streamed)
+{
     JsonRead result;
     // The parser takes a NUL byte for the end of the text; JSON has none
     // outside strings, where it must be written \u0000.
@@ -243,6 +277,23 @@ JsonRead ParseStrictJson(std::string_view text, const std::string& shownName, co
         result.status =
             notJson(shownName, text, nul, "값 뒤나 안에 0 바이트가 있습니다 / a zero byte inside or after the value");
         return result;
+    }
+    if (reader == JsonReader::Fast || reader == JsonReader::Either) {
+        const std::size_t unused = 0;
+        StrictBuilder builder(unused, streamed);
+        JsonScanner scanner(text, builder);
+        if (scanner.run()) {
+            result.value = std::move(builder.root);
+            return result;
+        }
+        if (reader == JsonReader::Fast) {
+            result.status = notJson(shownName, text, 0, "refused by the fast reader");
+            return result;
+        }
+        // Read again for the message, which is nlohmann's.
+        if (streamed != nullptr && streamed->restart) {
+            streamed->restart();
+        }
     }
     std::size_t reached = 0;
     StrictBuilder builder(reached, streamed);

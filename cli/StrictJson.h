@@ -30,11 +30,20 @@ struct JsonRead {
 struct StreamedArray {
     std::string key;
     std::function<void(std::size_t index, Json&& element)> element;
+    // Called when the text is read a second time, for its message: what the
+    // elements of the first reading did is to be forgotten.
+    std::function<void()> restart = nullptr;
 };
 
 // `shownName` goes into the messages.
 [[nodiscard]] JsonRead ParseStrictJson(std::string_view text, const std::string& shownName,
                                        const StreamedArray* streamed = nullptr);
+// Which reader reads: JsonScanner, and for a text it refuses nlohmann's
+// parser, whose message is given (Either, what ParseStrictJson does); or one
+// of them alone, for tests that compare the two.
+enum class JsonReader { Either, Fast, Nlohmann };
+[[nodiscard]] JsonRead ParseStrictJsonBy(JsonReader reader, std::string_view text, const std::string& shownName,
+                                         const StreamedArray* streamed = nullptr);
 [[nodiscard]] JsonRead ReadStrictJson(const std::string& path, const std::string& shownName,
                                       const StreamedArray* streamed = nullptr);
 

@@ -3,6 +3,7 @@
 #include "catalogue/ItemCatalogue.h"
 #include "textconv/KoreanParticle.h"
 
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -23,17 +24,28 @@ struct Resolved {
     std::string detail; // for an index out of range: how many there are
 };
 
-// The segments of a pointer ("/items/3/id" gives "items", "3", "id").
-std::vector<std::string_view> segments(std::string_view pointer)
+// The segments of a pointer ("/items/3/id" gives "items", "3", "id"), up to
+// one more than any field has; kept in place, since a patch or an edited
+// dump resolves a million of them.
+struct Segments {
+    static constexpr std::size_t kMost = 5;
+    std::array<std::string_view, kMost> parts;
+    std::size_t count = 0;
+
+    [[nodiscard]] std::size_t size() const { return count; }
+    [[nodiscard]] std::string_view operator[](std::size_t i) const { return parts[i]; }
+};
+
+Segments segments(std::string_view pointer)
 {
-    std::vector<std::string_view> parts;
-    while (!pointer.empty() && pointer.front() == '/') {
+    Segments found;
+    while (!pointer.empty() && pointer.front() == '/' && found.count < Segments::kMost) {
         pointer.remove_prefix(1);
         const std::size_t end = pointer.find('/');
-        parts.push_back(pointer.substr(0, end));
+        found.parts[found.count++] = pointer.substr(0, end);
         pointer.remove_prefix(end == std::string_view::npos ? pointer.size() : end);
     }
-    return parts;
+    return found;
 }
 
 // An array index as JSON Pointer spells it: "0", or digits without a
@@ -73,7 +85,7 @@ Resolved resolve(SaveGame& game, std::string_view pointer)
     if (pointer.empty() || pointer.front() != '/') {
         return unknown();
     }
-    const std::vector<std::string_view> parts = segments(pointer);
+    const Segments parts = segments(pointer);
     if (parts.size() == 1 && parts[0] == "money") {
         return found(Field::Money, &game.Header.Money);
     }

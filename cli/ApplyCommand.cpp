@@ -119,22 +119,22 @@ struct Walk {
         }
         const ItemEntry& item = game.Items[row];
         for (std::size_t i = 0; i < kMembers.size(); ++i) {
-            const std::string member = pointer + "/" + std::string(kMembers[i]);
+            const auto member = [&] { return pointer + "/" + std::string(kMembers[i]); };
             if (found[i] == nullptr) {
-                return refuse(member, "멤버가 없습니다 / member missing");
+                return refuse(member(), "멤버가 없습니다 / member missing");
             }
             if (kMembers[i] == "name") {
                 if (!found[i]->is_string() && !found[i]->is_null()) {
-                    return refuse(member, "문자열이어야 합니다 / must be a string");
+                    return refuse(member(), "문자열이어야 합니다 / must be a string");
                 }
                 continue;
             }
             const std::optional<std::int64_t> number = StrictInteger(*found[i]);
             if (!number) {
-                return refuse(member, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
+                return refuse(member(), "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
             }
             if (*number != (i == 0 ? item.ItemId : item.Amount)) {
-                edits.push_back({member, *number});
+                edits.push_back({member(), *number});
             }
         }
         return true;

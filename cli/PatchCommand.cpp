@@ -10,6 +10,7 @@
 #include "cli/WriteEdits.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace karben::cli {
 
@@ -24,7 +25,7 @@ struct Operation {
 
 struct PatchRead {
     Status status;
-    std::vector<Operation> operations;
+    std::deque<Operation> operations; // a million of them grow without being moved
 };
 
 Status refusedPatch(const std::string& name, const std::string& where, const std::string& why)
@@ -33,7 +34,7 @@ Status refusedPatch(const std::string& name, const std::string& where, const std
 }
 
 // One operation of the patch, or why it is refused.
-Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::vector<Operation>& operations)
+Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::deque<Operation>& operations)
 {
     // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
     std::string where = "/";
@@ -127,7 +128,7 @@ struct Checked {
     FileResult result;
 };
 
-Checked checkOne(const std::string& file, const std::vector<Operation>& operations, bool raw, Io io)
+Checked checkOne(const std::string& file, const std::deque<Operation>& operations, bool raw, Io io)
 {
     Checked checked;
     if (const Status loaded = LoadSave(file, checked.save, io.in); !loaded) {
@@ -177,8 +178,7 @@ Checked checkOne(const std::string& file, const std::vector<Operation>& operatio
         if (!number) {
             return refuse(path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
         }
-        const FieldEdit edit{path, *number};
-        if (const EditResult applied = ApplyFieldEdits(checked.edited, std::span(&edit, 1), &save.game); !applied) {
+        if (const EditResult applied = ApplyFieldEdit(checked.edited, path, *number, &save.game); !applied) {
             checked.result = Failed(file, Status::failure(file + ": " + applied.message, StatusKind::BadInput));
             return checked;
         }

@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <utility>
+#include <variant>
 
 namespace karben {
 
@@ -152,30 +153,53 @@ EditResult refused(EditRefusal refusal, const FieldEdit& edit, const std::string
     return result;
 }
 
+// Where one edit goes, or why it is refused.
+std::variant<std::int32_t*, EditResult> check(SaveGame& game, std::string_view pointer, std::int64_t value,
+                                              const SaveGame* asRead)
+{
+    const auto refuse = [&](EditRefusal refusal, const std::string& detail = {}) {
+        return refused(refusal, FieldEdit{std::string(pointer), value}, detail);
+    };
+    const Resolved resolved = resolve(game, pointer);
+    if (!resolved.target) {
+        return refuse(resolved.refusal, resolved.detail);
+    }
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+        return refuse(EditRefusal::OutOfRange);
+    }
+    const Target& target = *resolved.target;
+    // Checked against the file's id, so an id kept as read stays allowed.
+    const std::int32_t fileId = asRead != nullptr && target.field == Field::ItemId
+        ? EditableValue(*asRead, pointer).value_or(*target.slot)
+        : *target.slot;
+    if (target.field == Field::ItemId && value != fileId && (value < 0 || value > kHighestItemId)) {
+        return refuse(EditRefusal::ItemIdOutOfRange);
+    }
+    return target.slot;
+}
+
 } // namespace
+
+EditResult ApplyFieldEdit(SaveGame& game, std::string_view pointer, std::int64_t value, const SaveGame* asRead)
+{
+    auto checked = check(game, pointer, value, asRead);
+    if (auto* refusal = std::get_if<EditResult>(&checked)) {
+        return std::move(*refusal);
+    }
+    *std::get<std::int32_t*>(checked) = static_cast<std::int32_t>(value);
+    return {};
+}
 
 EditResult ApplyFieldEdits(SaveGame& game, std::span<const FieldEdit> edits, const SaveGame* asRead)
 {
     std::vector<std::pair<std::int32_t*, std::int32_t>> changes;
     changes.reserve(edits.size());
     for (const FieldEdit& edit : edits) {
-        const Resolved resolved = resolve(game, edit.pointer);
-        if (!resolved.target) {
-            return refused(resolved.refusal, edit, resolved.detail);
+        auto checked = check(game, edit.pointer, edit.value, asRead);
+        if (auto* refusal = std::get_if<EditResult>(&checked)) {
+            return std::move(*refusal);
         }
-        if (edit.value < std::numeric_limits<std::int32_t>::min() ||
-            edit.value > std::numeric_limits<std::int32_t>::max()) {
-            return refused(EditRefusal::OutOfRange, edit);
-        }
-        const Target& target = *resolved.target;
-        // Checked against the file's id, so an id kept as read stays allowed.
-        const std::int32_t fileId = asRead != nullptr && target.field == Field::ItemId
-            ? EditableValue(*asRead, edit.pointer).value_or(*target.slot)
-            : *target.slot;
-        if (target.field == Field::ItemId && edit.value != fileId && (edit.value < 0 || edit.value > kHighestItemId)) {
-            return refused(EditRefusal::ItemIdOutOfRange, edit);
-        }
-        changes.emplace_back(target.slot, static_cast<std::int32_t>(edit.value));
+        changes.emplace_back(std::get<std::int32_t*>(checked), static_cast<std::int32_t>(edit.value));
     }
     for (const auto& [slot, value] : changes) {
         *slot = value;

@@ -271,13 +271,6 @@ JsonRead ParseStrictJsonBy(JsonReader reader, std::string_view text, const std::
                            const StreamedArray* streamed)
 {
     JsonRead result;
-    // The parser takes a NUL byte for the end of the text; JSON has none
-    // outside strings, where it must be written \u0000.
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        result.status =
-            notJson(shownName, text, nul, "값 뒤나 안에 0 바이트가 있습니다 / a zero byte inside or after the value");
-        return result;
-    }
     if (reader == JsonReader::Fast || reader == JsonReader::Either) {
         const std::size_t unused = 0;
         StrictBuilder builder(unused, streamed);
@@ -294,6 +287,13 @@ JsonRead ParseStrictJsonBy(JsonReader reader, std::string_view text, const std::
         if (streamed != nullptr && streamed->restart) {
             streamed->restart();
         }
+    }
+    // nlohmann takes a NUL byte for the end of the text (the fast reader
+    // refuses it); JSON has none outside strings, where it is \u0000.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        result.status =
+            notJson(shownName, text, nul, "값 뒤나 안에 0 바이트가 있습니다 / a zero byte inside or after the value");
+        return result;
     }
     std::size_t reached = 0;
     StrictBuilder builder(reached, streamed);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <type_traits>
 
 namespace karben::cli {
 
@@ -103,13 +104,27 @@ struct Walk {
     // without building that dump: a million of them are read.
     bool compareItem(const Json& edited, std::size_t row)
     {
+        if (!edited.is_object()) {
+            return refuse("/items/" + std::to_string(row), "객체여야 합니다 / must be an object");
+        }
+        return compareItemMembers(
+            static_cast<const Json::object_t::Container&>(edited.get_ref<const Json::object_t&>()), row);
+    }
+
+    static bool stringOrNull(const Json& value) { return value.is_string() || value.is_null(); }
+    static bool stringOrNull(const FlatValue& value)
+    {
+        return value.type == Json::value_t::string || value.type == Json::value_t::null;
+    }
+
+    // The members of an edited item, as a document holds them or flat.
+    template <class Members>
+    bool compareItemMembers(const Members& members, std::size_t row)
+    {
         static constexpr std::array<std::string_view, 3> kMembers = {"id", "amount", "name"};
         const std::string pointer = "/items/" + std::to_string(row);
-        if (!edited.is_object()) {
-            return refuse(pointer, "객체여야 합니다 / must be an object");
-        }
-        const auto& members = static_cast<const Json::object_t::Container&>(edited.get_ref<const Json::object_t&>());
-        std::array<const Json*, kMembers.size()> found{};
+        using Value = std::remove_cv_t<std::remove_reference_t<decltype(members.begin()->second)>>;
+        std::array<const Value*, kMembers.size()> found{};
         for (const auto& [key, value] : members) {
             const auto known = std::find(kMembers.begin(), kMembers.end(), key);
             if (known == kMembers.end()) {
@@ -124,7 +139,7 @@ struct Walk {
                 return refuse(member(), "멤버가 없습니다 / member missing");
             }
             if (kMembers[i] == "name") {
-                if (!found[i]->is_string() && !found[i]->is_null()) {
+                if (!stringOrNull(*found[i])) {
                     return refuse(member(), "문자열이어야 합니다 / must be a string");
                 }
                 continue;
@@ -183,6 +198,12 @@ int RunApply(const Arguments& arguments, Io io)
                                      items.edits.clear();
                                      items.refusedAt.clear();
                                      items.why.clear();
+                                 },
+                                 [&](std::size_t i, std::span<FlatMember> item) {
+                                     ++itemCount;
+                                     if (items.refusedAt.empty() && i < save.game.Items.size()) {
+                                         (void)items.compareItemMembers(item, i);
+                                     }
                                  }};
     const JsonRead edited = ReadJsonOperand(editedFile, io.in, &streamed);
     if (!edited.status) {

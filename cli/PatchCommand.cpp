@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <type_traits>
 
 namespace karben::cli {
 
@@ -33,21 +34,52 @@ Status refusedPatch(const std::string& name, const std::string& where, const std
     return Status::failure(name + " " + where + ": " + why, StatusKind::BadInput);
 }
 
-// One operation of the patch, or why it is refused.
-Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::deque<Operation>& operations)
+bool isString(const Json& value)
+{
+    return value.is_string();
+}
+bool isString(const FlatValue& value)
+{
+    return value.type == Json::value_t::string;
+}
+std::string& textOf(Json& value)
+{
+    return value.get_ref<std::string&>();
+}
+std::string& textOf(FlatValue& value)
+{
+    return value.text;
+}
+Json valueOf(Json& value)
+{
+    return std::move(value);
+}
+Json valueOf(FlatValue& value)
+{
+    return std::move(value).json();
+}
+
+std::string operationPlace(std::size_t i)
 {
     // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
     std::string where = "/";
     where += std::to_string(i);
-    if (!entry.is_object()) {
-        return refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
-    }
+    return where;
+}
+
+// One operation of the patch, or why it is refused: the members of an
+// object, as a document holds them or flat.
+template <class Members>
+Status takeMembers(const std::string& file, std::size_t i, Members& members, std::deque<Operation>& operations)
+{
+    const std::string where = operationPlace(i);
     // The members found in one pass: a million operations are read.
-    Json* opMember = nullptr;
-    Json* pathMember = nullptr;
-    Json* valueMember = nullptr;
+    using Value = std::remove_reference_t<decltype(members.begin()->second)>;
+    Value* opMember = nullptr;
+    Value* pathMember = nullptr;
+    Value* valueMember = nullptr;
     const std::string* unknown = nullptr;
-    for (auto& [key, value] : static_cast<Json::object_t::Container&>(entry.get_ref<Json::object_t&>())) {
+    for (auto& [key, value] : members) {
         if (key == "op") {
             opMember = &value;
         } else if (key == "path") {
@@ -58,11 +90,11 @@ Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::d
             unknown = &key;
         }
     }
-    if (opMember == nullptr || !opMember->is_string() || pathMember == nullptr || !pathMember->is_string()) {
+    if (opMember == nullptr || !isString(*opMember) || pathMember == nullptr || !isString(*pathMember)) {
         return refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
     }
-    const std::string& op = opMember->get_ref<const std::string&>();
-    std::string path = std::move(pathMember->get_ref<std::string&>());
+    const std::string& op = textOf(*opMember);
+    std::string path = std::move(textOf(*pathMember));
     if (op == "add" || op == "remove" || op == "move" || op == "copy") {
         return refusedPatch(file, where,
                             "\"" + op + "\" " + path +
@@ -89,8 +121,18 @@ Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::d
         return refusedPatch(file, where, path + ": " + pointer.error);
     }
     operations.push_back({test, std::move(path), test ? std::move(pointer.tokens) : std::vector<std::string>{},
-                          std::move(*valueMember)});
+                          valueOf(*valueMember)});
     return Status::success();
+}
+
+Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::deque<Operation>& operations)
+{
+    if (!entry.is_object()) {
+        return refusedPatch(file, operationPlace(i),
+                            "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
+    }
+    return takeMembers(file, i, static_cast<Json::object_t::Container&>(entry.get_ref<Json::object_t&>()),
+                       operations);
 }
 
 PatchRead readPatch(const std::string& file, std::istream* in)
@@ -107,6 +149,11 @@ PatchRead readPatch(const std::string& file, std::istream* in)
                                    [&] {
                                        refused = Status::success();
                                        result.operations.clear();
+                                   },
+                                   [&](std::size_t i, std::span<FlatMember> members) {
+                                       if (refused) {
+                                           refused = takeMembers(file, i, members, result.operations);
+                                       }
                                    }};
     const JsonRead read = ReadJsonOperand(file, in, &operations);
     if (!read.status) {

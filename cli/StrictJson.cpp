@@ -103,20 +103,96 @@ public:
     StrictBuilder(const std::size_t& reached, const StreamedArray* streamed) : m_reached(reached), m_streamed(streamed)
     {}
 
-    bool null() { return take(Json(nullptr)); }
-    bool boolean(bool value) { return take(Json(value)); }
-    bool number_integer(number_integer_t value) { return take(Json(value)); }
-    bool number_unsigned(number_unsigned_t value) { return take(Json(value)); }
-    bool number_float(number_float_t value, const string_t&) { return take(Json(value)); }
-    bool string(string_t& value) { return take(Json(std::move(value))); }
-    bool binary(binary_t& value) { return take(Json::binary(std::move(value))); }
+    bool null()
+    {
+        if (m_flat) {
+            flatValue().type = Json::value_t::null;
+            return true;
+        }
+        return take(Json(nullptr));
+    }
+    bool boolean(bool value)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::boolean;
+            flat.boolean = value;
+            return true;
+        }
+        return take(Json(value));
+    }
+    bool number_integer(number_integer_t value)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::number_integer;
+            flat.integer = value;
+            return true;
+        }
+        return take(Json(value));
+    }
+    bool number_unsigned(number_unsigned_t value)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::number_unsigned;
+            flat.unsignedInteger = value;
+            return true;
+        }
+        return take(Json(value));
+    }
+    bool number_float(number_float_t value, const string_t&)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::number_float;
+            flat.number = value;
+            return true;
+        }
+        return take(Json(value));
+    }
+    bool string(string_t& value)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::string;
+            flat.text.swap(value);
+            return true;
+        }
+        return take(Json(std::move(value)));
+    }
+    bool binary(binary_t& value)
+    {
+        unflatten();
+        return take(Json::binary(std::move(value)));
+    }
     bool start_object(std::size_t)
     {
+        if (!m_flat && streaming() && m_streamed->flat) {
+            // An element: held flat until a member turns out to be a container.
+            m_flat = true;
+            m_flatCount = 0;
+            m_flatKeys.reset();
+            return true;
+        }
+        unflatten();
         m_keys.emplace_back();
         return open(Json::object());
     }
     bool key(string_t& key)
     {
+        if (m_flat) {
+            if (!newFlatKey(key)) {
+                duplicate = key;
+                duplicateEnd = m_reached;
+                return false;
+            }
+            if (m_flatCount == m_flatMembers.size()) {
+                m_flatMembers.emplace_back();
+            }
+            m_flatMembers[m_flatCount].first.swap(key);
+            return true;
+        }
         if (!newKey(key)) {
             duplicate = key;
             duplicateEnd = m_reached;
@@ -127,11 +203,20 @@ public:
     }
     bool end_object()
     {
+        if (m_flat) {
+            m_flat = false;
+            m_streamed->flat(m_index++, std::span(m_flatMembers.data(), m_flatCount));
+            return true;
+        }
         m_keys.pop_back();
         close();
         return true;
     }
-    bool start_array(std::size_t) { return open(Json::array()); }
+    bool start_array(std::size_t)
+    {
+        unflatten();
+        return open(Json::array());
+    }
     bool end_array()
     {
         close();
@@ -195,6 +280,46 @@ private:
         }
         return true;
     }
+    // The value of the member whose key was just read, in a flat element.
+    FlatValue& flatValue() { return m_flatMembers[m_flatCount++].second; }
+
+    bool newFlatKey(const std::string& key)
+    {
+        if (m_flatKeys) {
+            return m_flatKeys->insert(key).second;
+        }
+        const auto members = std::span(m_flatMembers.data(), m_flatCount);
+        constexpr std::size_t kSearched = 8;
+        if (members.size() < kSearched) {
+            return std::none_of(members.begin(), members.end(),
+                                [&](const FlatMember& member) { return member.first == key; });
+        }
+        m_flatKeys = std::make_unique<std::unordered_set<std::string>>();
+        for (const FlatMember& member : members) {
+            m_flatKeys->insert(member.first);
+        }
+        return m_flatKeys->insert(key).second;
+    }
+
+    // A member of the flat element is a container: the element becomes an
+    // object of the document, as if it had been one from its start, and the
+    // key just read is the one the container goes under.
+    void unflatten()
+    {
+        if (!m_flat) {
+            return;
+        }
+        m_flat = false;
+        m_keys.emplace_back();
+        (void)open(Json::object());
+        auto& members = static_cast<Json::object_t::Container&>(m_open.back()->get_ref<Json::object_t&>());
+        members.reserve(m_flatCount + 1);
+        for (std::size_t i = 0; i < m_flatCount; ++i) {
+            members.emplace_back(std::move(m_flatMembers[i].first), std::move(m_flatMembers[i].second).json());
+        }
+        m_key = std::move(m_flatMembers[m_flatCount].first);
+    }
+
     // Whether the innermost open object has no member `key` yet. A small
     // object (a patch operation, an item) is searched; a larger one keeps a
     // hash set of its keys, so that a duplicate costs the same at any size.
@@ -239,6 +364,10 @@ private:
     std::vector<Json*> m_open;
     std::vector<std::unique_ptr<std::unordered_set<std::string>>> m_keys; // of each open object, once it is large
     std::string m_key;
+    bool m_flat = false; // a flat element is being read
+    std::vector<FlatMember> m_flatMembers; // kept between elements, with their strings' room
+    std::size_t m_flatCount = 0;
+    std::unique_ptr<std::unordered_set<std::string>> m_flatKeys; // once it is large
 };
 
 std::string withoutPrefix(std::string why)
@@ -361,6 +490,36 @@ std::optional<std::int64_t> StrictInteger(const Json& value)
         return static_cast<std::int64_t>(std::min<std::uint64_t>(number, std::numeric_limits<std::int64_t>::max()));
     }
     return std::nullopt;
+}
+
+std::optional<std::int64_t> StrictInteger(const FlatValue& value)
+{
+    if (value.type == Json::value_t::number_integer) {
+        return value.integer;
+    }
+    if (value.type == Json::value_t::number_unsigned) {
+        return static_cast<std::int64_t>(
+            std::min<std::uint64_t>(value.unsignedInteger, std::numeric_limits<std::int64_t>::max()));
+    }
+    return std::nullopt;
+}
+
+Json FlatValue::json() &&
+{
+    switch (type) {
+    case Json::value_t::boolean:
+        return Json(boolean);
+    case Json::value_t::number_integer:
+        return Json(integer);
+    case Json::value_t::number_unsigned:
+        return Json(unsignedInteger);
+    case Json::value_t::number_float:
+        return Json(number);
+    case Json::value_t::string:
+        return Json(std::move(text));
+    default:
+        return Json(nullptr);
+    }
 }
 
 bool SameJson(const Json& a, const Json& b)

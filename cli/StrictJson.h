@@ -12,6 +12,7 @@
 #include <functional>
 #include <istream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,21 @@ struct JsonRead {
     Json value;
 };
 
+// A scalar of a streamed element, held without a JSON value of its own:
+// a million patch operations or items cost no document nodes.
+struct FlatValue {
+    Json::value_t type = Json::value_t::null;
+    bool boolean = false;
+    std::int64_t integer = 0;
+    std::uint64_t unsignedInteger = 0;
+    double number = 0;
+    std::string text; // a string's
+
+    // The value as a document holds it.
+    [[nodiscard]] Json json() &&;
+};
+using FlatMember = std::pair<std::string, FlatValue>;
+
 // The elements of one array handed over one at a time as they are read,
 // instead of kept: the root array (`key` empty), or the array that is the
 // member `key` of the root object. That array is left empty in the value.
@@ -33,6 +49,9 @@ struct StreamedArray {
     // Called when the text is read a second time, for its message: what the
     // elements of the first reading did is to be forgotten.
     std::function<void()> restart = nullptr;
+    // When set, an element that is an object of scalars only comes here, its
+    // members in order (keys unique), instead of to `element`.
+    std::function<void(std::size_t index, std::span<FlatMember> members)> flat = nullptr;
 };
 
 // `shownName` goes into the messages.
@@ -57,6 +76,7 @@ inline constexpr std::size_t kMaxJsonSize = std::size_t{256} << 20;
 // The value of a JSON integer; nothing for a float (1.0, 1e3), a string or
 // anything else. An integer beyond 64 bits is given as the largest one.
 [[nodiscard]] std::optional<std::int64_t> StrictInteger(const Json& value);
+[[nodiscard]] std::optional<std::int64_t> StrictInteger(const FlatValue& value);
 
 // Equal as JSON Patch's test compares (RFC 6902 4.6): objects by their
 // members whatever their order, arrays element by element, numbers by value.

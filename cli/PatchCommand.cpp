@@ -11,22 +11,60 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 
 namespace karben::cli {
 
 namespace {
 
-struct Operation {
-    bool test = false; // else replace
-    std::string path;
+// What only a test needs: the tokens it walks and the value it compares.
+struct TestOf {
     std::vector<std::string> tokens;
     Json value;
+};
+
+struct Operation {
+    std::string_view path;        // in the patch's Paths
+    std::unique_ptr<TestOf> test; // none for a replace
+    std::optional<Json> value;    // a replace's, when it is not a JSON integer
+    std::int64_t number = 0;      // a replace's, when it is one
+};
+
+// The paths of a million operations, side by side in large blocks rather
+// than one allocation each; a path never moves once it is kept.
+class Paths {
+public:
+    std::string_view keep(std::string_view path)
+    {
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < path.size()) {
+            const std::size_t size = std::max(kBlock, path.size());
+            m_blocks.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
+        }
+        Block& block = m_blocks.back();
+        char* at = block.bytes.get() + block.used;
+        std::copy(path.begin(), path.end(), at);
+        block.used += path.size();
+        return {at, path.size()};
+    }
+    void clear() { m_blocks.clear(); }
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+    std::vector<Block> m_blocks;
 };
 
 struct PatchRead {
     Status status;
     std::deque<Operation> operations; // a million of them grow without being moved
+    Paths paths;
 };
 
 Status refusedPatch(const std::string& name, const std::string& where, const std::string& why)
@@ -70,7 +108,7 @@ std::string operationPlace(std::size_t i)
 // One operation of the patch, or why it is refused: the members of an
 // object, as a document holds them or flat.
 template <class Members>
-Status takeMembers(const std::string& file, std::size_t i, Members& members, std::deque<Operation>& operations)
+Status takeMembers(const std::string& file, std::size_t i, Members& members, PatchRead& patch)
 {
     const std::string where = operationPlace(i);
     // The members found in one pass: a million operations are read.
@@ -94,7 +132,7 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, std
         return refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
     }
     const std::string& op = textOf(*opMember);
-    std::string path = std::move(textOf(*pathMember));
+    const std::string& path = textOf(*pathMember);
     if (op == "add" || op == "remove" || op == "move" || op == "copy") {
         return refusedPatch(file, where,
                             "\"" + op + "\" " + path +
@@ -120,19 +158,27 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, std
     if (!pointer.error.empty()) {
         return refusedPatch(file, where, path + ": " + pointer.error);
     }
-    operations.push_back({test, std::move(path), test ? std::move(pointer.tokens) : std::vector<std::string>{},
-                          valueOf(*valueMember)});
+    Operation operation;
+    operation.path = patch.paths.keep(path);
+    Json value = valueOf(*valueMember);
+    if (test) {
+        operation.test = std::make_unique<TestOf>(TestOf{std::move(pointer.tokens), std::move(value)});
+    } else if (const std::optional<std::int64_t> number = StrictInteger(value)) {
+        operation.number = *number;
+    } else {
+        operation.value = std::move(value);
+    }
+    patch.operations.push_back(std::move(operation));
     return Status::success();
 }
 
-Status takeOperation(const std::string& file, std::size_t i, Json& entry, std::deque<Operation>& operations)
+Status takeOperation(const std::string& file, std::size_t i, Json& entry, PatchRead& patch)
 {
     if (!entry.is_object()) {
         return refusedPatch(file, operationPlace(i),
                             "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
     }
-    return takeMembers(file, i, static_cast<Json::object_t::Container&>(entry.get_ref<Json::object_t&>()),
-                       operations);
+    return takeMembers(file, i, static_cast<Json::object_t::Container&>(entry.get_ref<Json::object_t&>()), patch);
 }
 
 PatchRead readPatch(const std::string& file, std::istream* in)
@@ -143,16 +189,17 @@ PatchRead readPatch(const std::string& file, std::istream* in)
     const StreamedArray operations{"",
                                    [&](std::size_t i, Json&& entry) {
                                        if (refused) {
-                                           refused = takeOperation(file, i, entry, result.operations);
+                                           refused = takeOperation(file, i, entry, result);
                                        }
                                    },
                                    [&] {
                                        refused = Status::success();
                                        result.operations.clear();
+                                       result.paths.clear();
                                    },
                                    [&](std::size_t i, std::span<FlatMember> members) {
                                        if (refused) {
-                                           refused = takeMembers(file, i, members, result.operations);
+                                           refused = takeMembers(file, i, members, result);
                                        }
                                    }};
     const JsonRead read = ReadJsonOperand(file, in, &operations);
@@ -165,6 +212,7 @@ PatchRead readPatch(const std::string& file, std::istream* in)
     }
     if (!result.status) {
         result.operations.clear();
+        result.paths.clear();
     }
     return result;
 }
@@ -187,21 +235,22 @@ Checked checkOne(const std::string& file, const std::deque<Operation>& operation
     const LoadedSave& save = checked.save;
     checked.edited = save.game;
     const DumpSource document{save, checked.edited, {raw, table ? &catalogue : nullptr}};
-    const auto refuse = [&](const std::string& path, const std::string& why) {
-        checked.result = Failed(file,
-                                Status::failure(file + ": 저장하지 않았습니다 / nothing written: " +
-                                                    (path.empty() ? std::string("\"\"") : path) + ": " + why,
-                                                StatusKind::BadInput));
+    const auto refuse = [&](std::string_view path, const std::string& why) {
+        checked.result =
+            Failed(file,
+                   Status::failure(file + ": 저장하지 않았습니다 / nothing written: " +
+                                       (path.empty() ? std::string("\"\"") : std::string(path)) + ": " + why,
+                                   StatusKind::BadInput));
         return checked;
     };
     for (const Operation& operation : operations) {
-        const std::string& path = operation.path;
+        const std::string_view path = operation.path;
         if (operation.test) {
-            const std::optional<Json> value = DumpValueAt(document, operation.tokens);
+            const std::optional<Json> value = DumpValueAt(document, operation.test->tokens);
             if (!value) {
                 return refuse(path, "dump에 그런 값이 없습니다 / no such member");
             }
-            if (!SameJson(*value, operation.value)) {
+            if (!SameJson(*value, operation.test->value)) {
                 const std::string now = ShortJson(value->dump(-1, ' ', false, Json::error_handler_t::replace));
                 return refuse(path,
                               "test가 맞지 않습니다. 지금 값은 " + now + "입니다 / test failed: the value is " + now);
@@ -211,7 +260,7 @@ Checked checkOne(const std::string& file, const std::deque<Operation>& operation
         if (!EditableValue(checked.edited, path)) {
             // The edit rules name an index out of range; anything else that
             // is there is read-only, and what is not there is no member.
-            const EditResult rule = ApplyFieldEdits(checked.edited, std::vector<FieldEdit>{{path, 0}});
+            const EditResult rule = ApplyFieldEdit(checked.edited, path, 0);
             if (rule.refusal == EditRefusal::IndexOutOfRange) {
                 checked.result = Failed(file, Status::failure(file + ": " + rule.message, StatusKind::BadInput));
                 return checked;
@@ -221,11 +270,10 @@ Checked checkOne(const std::string& file, const std::deque<Operation>& operation
             }
             return refuse(path, "dump에 그런 값이 없습니다 / no such member");
         }
-        const std::optional<std::int64_t> number = StrictInteger(operation.value);
-        if (!number) {
+        if (operation.value) {
             return refuse(path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
         }
-        if (const EditResult applied = ApplyFieldEdit(checked.edited, path, *number, &save.game); !applied) {
+        if (const EditResult applied = ApplyFieldEdit(checked.edited, path, operation.number, &save.game); !applied) {
             checked.result = Failed(file, Status::failure(file + ": " + applied.message, StatusKind::BadInput));
             return checked;
         }

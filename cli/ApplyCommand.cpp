@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -19,6 +21,9 @@ struct Walk {
     std::vector<FieldEdit> edits;
     std::string refusedAt;
     std::string why;
+
+    SaveGame* model = nullptr;                            // items' changes go straight here
+    std::optional<EditResult> itemRefusal = std::nullopt; // the first of them refused
 
     bool refuse(const std::string& pointer, const std::string& text)
     {
@@ -100,6 +105,30 @@ struct Walk {
         return true;
     }
 
+    // An item's change, made at once in `model` (every field is one of its
+    // own, and only the first refusal counts), its pointer on the stack.
+    void editItem(std::size_t row, std::string_view member, std::int64_t value)
+    {
+        if (model == nullptr) {
+            edits.push_back({"/items/" + std::to_string(row) + "/" + std::string(member), value});
+            return;
+        }
+        if (itemRefusal) {
+            return;
+        }
+        std::array<char, 48> text{};
+        constexpr std::string_view kItems = "/items/";
+        char* at = std::copy(kItems.begin(), kItems.end(), text.data());
+        at = std::to_chars(at, text.data() + 32, row).ptr;
+        *at++ = '/';
+        at = std::copy(member.begin(), member.end(), at);
+        EditResult applied =
+            ApplyFieldEdit(*model, std::string_view(text.data(), static_cast<std::size_t>(at - text.data())), value);
+        if (!applied) {
+            itemRefusal = std::move(applied);
+        }
+    }
+
     // compare() of an item against its plain dump, {"id", "amount", "name"},
     // without building that dump: a million of them are read.
     bool compareItem(const Json& edited, std::size_t row)
@@ -149,7 +178,7 @@ struct Walk {
                 return refuse(member(), "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
             }
             if (*number != (i == 0 ? item.ItemId : item.Amount)) {
-                edits.push_back({member(), *number});
+                editItem(row, kMembers[i], *number);
             }
         }
         return true;
@@ -183,7 +212,8 @@ int RunApply(const Arguments& arguments, Io io)
     }
     // The items, by far the most of a dump, are compared as they are read;
     // the rest is held and compared after.
-    Walk items{save.game, {}, {}, {}};
+    SaveGame model = save.game;
+    Walk items{save.game, {}, {}, {}, &model};
     std::size_t itemCount = 0;
     const StreamedArray streamed{"items",
                                  [&](std::size_t i, Json&& item) {
@@ -198,6 +228,8 @@ int RunApply(const Arguments& arguments, Io io)
                                      items.edits.clear();
                                      items.refusedAt.clear();
                                      items.why.clear();
+                                     items.itemRefusal.reset();
+                                     model = save.game;
                                  },
                                  [&](std::size_t i, std::span<FlatMember> item) {
                                      ++itemCount;
@@ -244,11 +276,13 @@ int RunApply(const Arguments& arguments, Io io)
         (void)items.refuse("/items", "배열의 길이는 바꿀 수 없습니다 / the length of an array cannot change");
         return refused(items);
     }
-    walk.edits.insert(walk.edits.end(), std::make_move_iterator(items.edits.begin()),
-                      std::make_move_iterator(items.edits.end()));
-    SaveGame model = save.game;
     FileResult checked;
-    if (const EditResult applied = ApplyFieldEdits(model, walk.edits); !applied) {
+    // The head's refusal before the items', as they come in the dump.
+    EditResult applied = ApplyFieldEdits(model, walk.edits);
+    if (applied && items.itemRefusal) {
+        applied = std::move(*items.itemRefusal);
+    }
+    if (!applied) {
         checked = Failed(*target, Status::failure(*target + ": " + applied.message, StatusKind::BadInput));
     } else {
         checked = ChangesOf(save, model);

@@ -7,6 +7,7 @@
 #include "support/TempGameDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>
@@ -244,6 +245,40 @@ TEST_F(CliEditTest, AnEditedDumpMayChangeOnlyTheNamesThatAreNotTheSaves)
         writeText("e.json", c.text);
         const CliRun run = RunCli({"apply", "e.json", "--to", "a.sav", "--dry-run"});
         EXPECT_EQ(run.code, c.code) << c.label << ": " << run.err;
+    }
+    EXPECT_EQ(ReadAll(file()), SmallSave());
+}
+
+// An edited dump's refused values: the first in the order of the dump is
+// named, the head before the items, and nothing is written.
+TEST_F(CliEditTest, AnEditedDumpNamesItsFirstRefusedValue)
+{
+    const nlohmann::ordered_json dump = nlohmann::ordered_json::parse(RunCli({"dump", "a.sav"}).out);
+    const std::int64_t beyond = std::int64_t{1} << 31;
+    const struct {
+        const char* label;
+        std::vector<std::pair<nlohmann::ordered_json::json_pointer, std::int64_t>> values;
+        const char* named;
+    } cases[] = {
+        {"item id", {{"/items/0/id"_json_pointer, 500}}, "/items/0/id"},
+        {"item amount", {{"/items/1/amount"_json_pointer, beyond}}, "/items/1/amount"},
+        {"two items", {{"/items/1/amount"_json_pointer, beyond}, {"/items/0/id"_json_pointer, 500}}, "/items/0/id"},
+        {"head and item", {{"/items/0/id"_json_pointer, 500}, {"/money"_json_pointer, beyond}}, "/money"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::ordered_json edited = dump;
+        for (const auto& [pointer, value] : c.values) {
+            edited[pointer] = value;
+        }
+        writeText("e.json", edited.dump());
+        const CliRun run = RunCli({"apply", "e.json", "--to", "a.sav", "--in-place"});
+        EXPECT_EQ(run.code, 3) << c.label << ": " << run.err;
+        EXPECT_NE(run.err.find(std::string(c.named) + ": "), std::string::npos) << c.label << ": " << run.err;
+        for (const auto& [pointer, value] : c.values) {
+            if (pointer.to_string() != c.named) {
+                EXPECT_EQ(run.err.find(pointer.to_string() + ": "), std::string::npos) << c.label << ": " << run.err;
+            }
+        }
     }
     EXPECT_EQ(ReadAll(file()), SmallSave());
 }

@@ -10,7 +10,6 @@
 #include "cli/WriteEdits.h"
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -20,17 +19,40 @@ namespace karben::cli {
 
 namespace {
 
-// What only a test needs: the tokens it walks and the value it compares.
-struct TestOf {
+// A test's tokens and value, or the value of a replace that is no JSON integer.
+struct OperationValue {
     std::vector<std::string> tokens;
     Json value;
 };
 
+// 32 bytes: a patch may hold millions.
 struct Operation {
-    std::string_view path;        // in the patch's Paths
-    std::unique_ptr<TestOf> test; // none for a replace
-    std::optional<Json> value;    // a replace's, when it is not a JSON integer
-    std::int64_t number = 0;      // a replace's, when it is one
+    const char* pathAt = nullptr; // in the patch's Paths
+    std::uint32_t pathSize = 0;
+    bool test = false;
+    std::int64_t number = 0; // a replace's JSON integer
+    std::unique_ptr<OperationValue> other;
+
+    [[nodiscard]] std::string_view path() const { return {pathAt, pathSize}; }
+};
+
+// Operations in blocks of their own: a million grow without being moved
+// and without an allocation for every few of them.
+class Operations {
+public:
+    void push_back(Operation operation)
+    {
+        constexpr std::size_t kBlock = std::size_t{1} << 16;
+        if (m_blocks.empty() || m_blocks.back().size() == kBlock) {
+            m_blocks.emplace_back().reserve(kBlock);
+        }
+        m_blocks.back().push_back(std::move(operation));
+    }
+    void clear() { m_blocks.clear(); }
+    [[nodiscard]] const std::vector<std::vector<Operation>>& blocks() const { return m_blocks; }
+
+private:
+    std::vector<std::vector<Operation>> m_blocks;
 };
 
 // The paths of a million operations, side by side in large blocks rather
@@ -63,7 +85,7 @@ private:
 
 struct PatchRead {
     Status status;
-    std::deque<Operation> operations; // a million of them grow without being moved
+    Operations operations;
     Paths paths;
 };
 
@@ -159,14 +181,16 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, Pat
         return refusedPatch(file, where, path + ": " + pointer.error);
     }
     Operation operation;
-    operation.path = patch.paths.keep(path);
+    const std::string_view kept = patch.paths.keep(path);
+    operation.pathAt = kept.data();
+    operation.pathSize = static_cast<std::uint32_t>(kept.size());
+    operation.test = test;
     Json value = valueOf(*valueMember);
-    if (test) {
-        operation.test = std::make_unique<TestOf>(TestOf{std::move(pointer.tokens), std::move(value)});
-    } else if (const std::optional<std::int64_t> number = StrictInteger(value)) {
+    const std::optional<std::int64_t> number = test ? std::nullopt : StrictInteger(value);
+    if (number) {
         operation.number = *number;
     } else {
-        operation.value = std::move(value);
+        operation.other = std::make_unique<OperationValue>(OperationValue{std::move(pointer.tokens), std::move(value)});
     }
     patch.operations.push_back(std::move(operation));
     return Status::success();
@@ -223,7 +247,7 @@ struct Checked {
     FileResult result;
 };
 
-Checked checkOne(const std::string& file, const std::deque<Operation>& operations, bool raw, Io io)
+Checked checkOne(const std::string& file, const Operations& operations, bool raw, Io io)
 {
     Checked checked;
     if (const Status loaded = LoadSave(file, checked.save, io.in); !loaded) {
@@ -243,39 +267,43 @@ Checked checkOne(const std::string& file, const std::deque<Operation>& operation
                                    StatusKind::BadInput));
         return checked;
     };
-    for (const Operation& operation : operations) {
-        const std::string_view path = operation.path;
-        if (operation.test) {
-            const std::optional<Json> value = DumpValueAt(document, operation.test->tokens);
-            if (!value) {
+    for (const std::vector<Operation>& block : operations.blocks()) {
+        for (const Operation& operation : block) {
+            const std::string_view path = operation.path();
+            if (operation.test) {
+                const std::optional<Json> value = DumpValueAt(document, operation.other->tokens);
+                if (!value) {
+                    return refuse(path, "dump에 그런 값이 없습니다 / no such member");
+                }
+                if (!SameJson(*value, operation.other->value)) {
+                    const std::string now = ShortJson(value->dump(-1, ' ', false, Json::error_handler_t::replace));
+                    return refuse(
+                        path, "test가 맞지 않습니다. 지금 값은 " + now + "입니다 / test failed: the value is " + now);
+                }
+                continue;
+            }
+            if (!EditableValue(checked.edited, path)) {
+                // The edit rules name an index out of range; anything else that
+                // is there is read-only, and what is not there is no member.
+                const EditResult rule = ApplyFieldEdit(checked.edited, path, 0);
+                if (rule.refusal == EditRefusal::IndexOutOfRange) {
+                    checked.result = Failed(file, Status::failure(file + ": " + rule.message, StatusKind::BadInput));
+                    return checked;
+                }
+                if (DumpValueAt(document, ReadPointer(path).tokens)) {
+                    return refuse(path,
+                                  "바꿀 수 있는 값이 아닙니다(읽기 전용) / not a field that can be set (read-only)");
+                }
                 return refuse(path, "dump에 그런 값이 없습니다 / no such member");
             }
-            if (!SameJson(*value, operation.test->value)) {
-                const std::string now = ShortJson(value->dump(-1, ' ', false, Json::error_handler_t::replace));
-                return refuse(path,
-                              "test가 맞지 않습니다. 지금 값은 " + now + "입니다 / test failed: the value is " + now);
+            if (operation.other) {
+                return refuse(path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
             }
-            continue;
-        }
-        if (!EditableValue(checked.edited, path)) {
-            // The edit rules name an index out of range; anything else that
-            // is there is read-only, and what is not there is no member.
-            const EditResult rule = ApplyFieldEdit(checked.edited, path, 0);
-            if (rule.refusal == EditRefusal::IndexOutOfRange) {
-                checked.result = Failed(file, Status::failure(file + ": " + rule.message, StatusKind::BadInput));
+            if (const EditResult applied = ApplyFieldEdit(checked.edited, path, operation.number, &save.game);
+                !applied) {
+                checked.result = Failed(file, Status::failure(file + ": " + applied.message, StatusKind::BadInput));
                 return checked;
             }
-            if (DumpValueAt(document, ReadPointer(path).tokens)) {
-                return refuse(path, "바꿀 수 있는 값이 아닙니다(읽기 전용) / not a field that can be set (read-only)");
-            }
-            return refuse(path, "dump에 그런 값이 없습니다 / no such member");
-        }
-        if (operation.value) {
-            return refuse(path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
-        }
-        if (const EditResult applied = ApplyFieldEdit(checked.edited, path, operation.number, &save.game); !applied) {
-            checked.result = Failed(file, Status::failure(file + ": " + applied.message, StatusKind::BadInput));
-            return checked;
         }
     }
     checked.result = ChangesOf(save, checked.edited);

@@ -94,6 +94,15 @@ Status refusedPatch(const std::string& name, const std::string& where, const std
     return Status::failure(name + " " + where + ": " + why, StatusKind::BadInput);
 }
 
+// The operation's place is written only when it is refused.
+Status refusedPatch(const std::string& name, std::size_t i, const std::string& why)
+{
+    // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
+    std::string where = "/";
+    where += std::to_string(i);
+    return refusedPatch(name, where, why);
+}
+
 bool isString(const Json& value)
 {
     return value.is_string();
@@ -119,20 +128,11 @@ Json valueOf(FlatValue& value)
     return std::move(value).json();
 }
 
-std::string operationPlace(std::size_t i)
-{
-    // Appended, not "/" + ...: GCC 12 warns falsely on that at -O2.
-    std::string where = "/";
-    where += std::to_string(i);
-    return where;
-}
-
 // One operation of the patch, or why it is refused: the members of an
 // object, as a document holds them or flat.
 template <class Members>
 Status takeMembers(const std::string& file, std::size_t i, Members& members, PatchRead& patch)
 {
-    const std::string where = operationPlace(i);
     // The members found in one pass: a million operations are read.
     using Value = std::remove_reference_t<decltype(members.begin()->second)>;
     Value* opMember = nullptr;
@@ -151,24 +151,24 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, Pat
         }
     }
     if (opMember == nullptr || !isString(*opMember) || pathMember == nullptr || !isString(*pathMember)) {
-        return refusedPatch(file, where, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
+        return refusedPatch(file, i, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
     }
     const std::string& op = textOf(*opMember);
     const std::string& path = textOf(*pathMember);
     if (op == "add" || op == "remove" || op == "move" || op == "copy") {
-        return refusedPatch(file, where,
+        return refusedPatch(file, i,
                             "\"" + op + "\" " + path +
                                 ": test와 replace만 받습니다(세이브의 모양은 바뀌지 않습니다) / only test "
                                 "and replace are taken: the shape of a save never changes");
     }
     if (op != "test" && op != "replace") {
-        return refusedPatch(file, where, "\"" + op + "\": 알 수 없는 op입니다 / unknown op");
+        return refusedPatch(file, i, "\"" + op + "\": 알 수 없는 op입니다 / unknown op");
     }
     if (unknown != nullptr) {
-        return refusedPatch(file, where, "알 수 없는 멤버입니다 / unknown member \"" + *unknown + "\"");
+        return refusedPatch(file, i, "알 수 없는 멤버입니다 / unknown member \"" + *unknown + "\"");
     }
     if (valueMember == nullptr) {
-        return refusedPatch(file, where, path + ": value가 없습니다 / no value");
+        return refusedPatch(file, i, path + ": value가 없습니다 / no value");
     }
     // A replace names its field by the path alone; only a test walks the
     // tokens, and a path without "~" needs no unescaping to be checked.
@@ -178,7 +178,7 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, Pat
         pointer = ReadPointer(path);
     }
     if (!pointer.error.empty()) {
-        return refusedPatch(file, where, path + ": " + pointer.error);
+        return refusedPatch(file, i, path + ": " + pointer.error);
     }
     Operation operation;
     const std::string_view kept = patch.paths.keep(path);
@@ -199,8 +199,7 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, Pat
 Status takeOperation(const std::string& file, std::size_t i, Json& entry, PatchRead& patch)
 {
     if (!entry.is_object()) {
-        return refusedPatch(file, operationPlace(i),
-                            "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
+        return refusedPatch(file, i, "op와 path가 있는 객체가 아닙니다 / not an object with op and path");
     }
     return takeMembers(file, i, static_cast<Json::object_t::Container&>(entry.get_ref<Json::object_t&>()), patch);
 }
@@ -282,7 +281,16 @@ Checked checkOne(const std::string& file, const Operations& operations, bool raw
                 }
                 continue;
             }
-            if (!EditableValue(checked.edited, path)) {
+            // Only a refused edit asks what the path names: one look-up for
+            // each of a million replaces.
+            EditResult applied;
+            if (!operation.other) {
+                applied = ApplyFieldEdit(checked.edited, path, operation.number, &save.game);
+            }
+            const bool editable = operation.other
+                ? EditableValue(checked.edited, path).has_value()
+                : applied.refusal != EditRefusal::UnknownPointer && applied.refusal != EditRefusal::IndexOutOfRange;
+            if (!editable) {
                 // The edit rules name an index out of range; anything else that
                 // is there is read-only, and what is not there is no member.
                 const EditResult rule = ApplyFieldEdit(checked.edited, path, 0);
@@ -299,8 +307,7 @@ Checked checkOne(const std::string& file, const Operations& operations, bool raw
             if (operation.other) {
                 return refuse(path, "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
             }
-            if (const EditResult applied = ApplyFieldEdit(checked.edited, path, operation.number, &save.game);
-                !applied) {
+            if (!applied) {
                 checked.result = Failed(file, Status::failure(file + ": " + applied.message, StatusKind::BadInput));
                 return checked;
             }

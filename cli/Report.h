@@ -6,6 +6,7 @@
 #include "fileio/Status.h"
 
 #include <cstdint>
+#include <deque>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ struct FileResult {
     std::string file;
     int code = kDone;
     std::string message; // empty when all went well
-    std::vector<Change> changes;
+    std::deque<Change> changes; // a million grow without being moved
     bool written = false;
     bool unverified = false; // written, but the read-back failed
 };

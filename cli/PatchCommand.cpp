@@ -139,12 +139,15 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, Pat
     Value* pathMember = nullptr;
     Value* valueMember = nullptr;
     const std::string* unknown = nullptr;
+    // Compared as string_views: the lengths first, no strlen.
+    using namespace std::string_view_literals;
     for (auto& [key, value] : members) {
-        if (key == "op") {
+        const std::string_view name = key;
+        if (name == "op"sv) {
             opMember = &value;
-        } else if (key == "path") {
+        } else if (name == "path"sv) {
             pathMember = &value;
-        } else if (key == "value") {
+        } else if (name == "value"sv) {
             valueMember = &value;
         } else if (unknown == nullptr) {
             unknown = &key;
@@ -155,13 +158,14 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, Pat
     }
     const std::string& op = textOf(*opMember);
     const std::string& path = textOf(*pathMember);
-    if (op == "add" || op == "remove" || op == "move" || op == "copy") {
+    const std::string_view opName = op;
+    if (opName == "add"sv || opName == "remove"sv || opName == "move"sv || opName == "copy"sv) {
         return refusedPatch(file, i,
                             "\"" + op + "\" " + path +
                                 ": test와 replace만 받습니다(세이브의 모양은 바뀌지 않습니다) / only test "
                                 "and replace are taken: the shape of a save never changes");
     }
-    if (op != "test" && op != "replace") {
+    if (opName != "test"sv && opName != "replace"sv) {
         return refusedPatch(file, i, "\"" + op + "\": 알 수 없는 op입니다 / unknown op");
     }
     if (unknown != nullptr) {
@@ -172,7 +176,7 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, Pat
     }
     // A replace names its field by the path alone; only a test walks the
     // tokens, and a path without "~" needs no unescaping to be checked.
-    const bool test = op == "test";
+    const bool test = opName == "test"sv;
     PointerRead pointer;
     if (test || path.empty() || path.front() != '/' || path.find('~') != std::string::npos) {
         pointer = ReadPointer(path);
@@ -185,12 +189,12 @@ Status takeMembers(const std::string& file, std::size_t i, Members& members, Pat
     operation.pathAt = kept.data();
     operation.pathSize = static_cast<std::uint32_t>(kept.size());
     operation.test = test;
-    Json value = valueOf(*valueMember);
-    const std::optional<std::int64_t> number = test ? std::nullopt : StrictInteger(value);
+    const std::optional<std::int64_t> number = test ? std::nullopt : StrictInteger(*valueMember);
     if (number) {
         operation.number = *number;
     } else {
-        operation.other = std::make_unique<OperationValue>(OperationValue{std::move(pointer.tokens), std::move(value)});
+        operation.other =
+            std::make_unique<OperationValue>(OperationValue{std::move(pointer.tokens), valueOf(*valueMember)});
     }
     patch.operations.push_back(std::move(operation));
     return Status::success();

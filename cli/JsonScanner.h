@@ -9,7 +9,9 @@
 // or exponent is a double read by strtod. It says only whether the text was
 // taken; on a refusal the caller reads the text again with nlohmann for its
 // message. Every read is checked against the end of the text, and nesting
-// is kept on a heap stack, never the call stack.
+// is kept on a heap stack, never the call stack. The text is either whole in
+// memory or read from a JsonSource a piece at a time, so that a large file is
+// never held whole.
 
 #include <cerrno>
 #include <charconv>
@@ -17,11 +19,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace karben::cli {
+
+// Where a text read a piece at a time comes from.
+class JsonSource {
+public:
+    virtual ~JsonSource() = default;
+    // Up to `room` bytes into `out`; 0 at the end or on a failure, which the
+    // source keeps to say.
+    virtual std::size_t read(char* out, std::size_t room) = 0;
+};
 
 template <class Handler>
 class JsonScanner {
@@ -29,11 +41,13 @@ public:
     JsonScanner(std::string_view text, Handler& handler)
         : m_at(text.data()), m_end(text.data() + text.size()), m_handler(handler)
     {}
+    JsonScanner(JsonSource& source, Handler& handler) : m_handler(handler), m_source(&source) {}
 
     // Whether the whole text is one JSON value with only whitespace after it,
     // and the handler took every event.
     [[nodiscard]] bool run()
     {
+        (void)fill(3);
         if (m_at != m_end && static_cast<unsigned char>(*m_at) == 0xEF) {
             if (m_end - m_at < 3 || static_cast<unsigned char>(m_at[1]) != 0xBB ||
                 static_cast<unsigned char>(m_at[2]) != 0xBF) {
@@ -45,7 +59,7 @@ public:
         skipSpace();
         for (;;) {
             // A value is due.
-            if (m_at == m_end) {
+            if (atEnd()) {
                 return false;
             }
             if (*m_at == '{' || *m_at == '[') {
@@ -55,7 +69,7 @@ public:
                     return false;
                 }
                 skipSpace();
-                if (m_at != m_end && *m_at == (object ? '}' : ']')) {
+                if (!atEnd() && *m_at == (object ? '}' : ']')) {
                     ++m_at;
                     if (!(object ? m_handler.end_object() : m_handler.end_array())) {
                         return false;
@@ -74,9 +88,9 @@ public:
             for (;;) {
                 skipSpace();
                 if (inObject.empty()) {
-                    return m_at == m_end;
+                    return atEnd();
                 }
-                if (m_at == m_end) {
+                if (atEnd()) {
                     return false;
                 }
                 const bool object = inObject.back();
@@ -101,9 +115,50 @@ public:
     }
 
 private:
+    // Whether the text ends here (read on from the source if there is one).
+    bool atEnd() { return m_at == m_end && !fill(1); }
+
+    // At least `need` bytes from m_at on, when the text has them: the bytes
+    // from the mark (or m_at) on move to the front of the buffer and the
+    // source fills the rest. False when fewer are left.
+    bool fill(std::size_t need)
+    {
+        if (static_cast<std::size_t>(m_end - m_at) >= need) {
+            return true;
+        }
+        if (m_source == nullptr || m_sourceEnded) {
+            return false;
+        }
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        const char* keep = m_mark != nullptr ? m_mark : m_at;
+        const auto kept = static_cast<std::size_t>(m_end - keep);
+        const auto atOffset = static_cast<std::size_t>(m_at - keep);
+        if (kept > 0 && keep != m_buffer.data()) {
+            std::memmove(m_buffer.data(), keep, kept);
+        }
+        if (m_buffer.size() < kept + kPiece) {
+            m_buffer.resize(kept + kPiece);
+        }
+        std::size_t have = kept;
+        while (have < atOffset + need && have < m_buffer.size()) {
+            const std::size_t got = m_source->read(m_buffer.data() + have, m_buffer.size() - have);
+            if (got == 0) {
+                m_sourceEnded = true;
+                break;
+            }
+            have += got;
+        }
+        if (m_mark != nullptr) {
+            m_mark = m_buffer.data();
+        }
+        m_at = m_buffer.data() + atOffset;
+        m_end = m_buffer.data() + have;
+        return static_cast<std::size_t>(m_end - m_at) >= need;
+    }
+
     void skipSpace()
     {
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) {
+        while (!atEnd() && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) {
             ++m_at;
         }
     }
@@ -111,14 +166,14 @@ private:
     // A key, its colon and the space before the value.
     bool member()
     {
-        if (m_at == m_end || *m_at != '"' || !string()) {
+        if (atEnd() || *m_at != '"' || !string()) {
             return false;
         }
         if (!m_handler.key(m_text)) {
             return false;
         }
         skipSpace();
-        if (m_at == m_end || *m_at != ':') {
+        if (atEnd() || *m_at != ':') {
             return false;
         }
         ++m_at;
@@ -144,8 +199,7 @@ private:
 
     bool word(std::string_view expected)
     {
-        if (static_cast<std::size_t>(m_end - m_at) < expected.size() ||
-            std::string_view(m_at, expected.size()) != expected) {
+        if (!fill(expected.size()) || std::string_view(m_at, expected.size()) != expected) {
             return false;
         }
         m_at += expected.size();
@@ -154,47 +208,57 @@ private:
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
+    // The number's token stays in the buffer while it is read: m_mark holds
+    // its start.
     bool number()
     {
-        const char* const start = m_at;
+        m_mark = m_at;
+        const bool taken = numberToken();
+        m_mark = nullptr;
+        return taken;
+    }
+
+    bool numberToken()
+    {
         const bool negative = *m_at == '-';
         if (negative) {
             ++m_at;
         }
-        if (m_at == m_end || !digit(*m_at)) {
+        if (atEnd() || !digit(*m_at)) {
             return false;
         }
         if (*m_at == '0') {
             ++m_at;
         } else {
-            while (m_at != m_end && digit(*m_at)) {
+            while (!atEnd() && digit(*m_at)) {
                 ++m_at;
             }
         }
         bool integer = true;
-        if (m_at != m_end && *m_at == '.') {
+        if (!atEnd() && *m_at == '.') {
             integer = false;
             ++m_at;
-            if (m_at == m_end || !digit(*m_at)) {
+            if (atEnd() || !digit(*m_at)) {
                 return false;
             }
-            while (m_at != m_end && digit(*m_at)) {
+            while (!atEnd() && digit(*m_at)) {
                 ++m_at;
             }
         }
-        if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
+        if (!atEnd() && (*m_at == 'e' || *m_at == 'E')) {
             integer = false;
             ++m_at;
-            if (m_at != m_end && (*m_at == '+' || *m_at == '-')) {
+            if (!atEnd() && (*m_at == '+' || *m_at == '-')) {
                 ++m_at;
             }
-            if (m_at == m_end || !digit(*m_at)) {
+            if (atEnd() || !digit(*m_at)) {
                 return false;
             }
-            while (m_at != m_end && digit(*m_at)) {
+            while (!atEnd() && digit(*m_at)) {
                 ++m_at;
             }
         }
+        const char* const start = m_mark;
         if (integer) {
             if (negative) {
                 std::int64_t value = 0;
@@ -270,6 +334,8 @@ private:
 
     bool escape()
     {
+        // The longest escape: a letter, four digits, then "\\u" and four more.
+        (void)fill(11);
         if (m_at == m_end) {
             return false;
         }
@@ -329,6 +395,7 @@ private:
     // it: no overlong forms, no surrogates, nothing past U+10FFFF.
     bool utf8()
     {
+        (void)fill(4);
         const auto at = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(m_at[i]); };
         const unsigned char lead = at(0);
         const std::ptrdiff_t left = m_end - m_at;
@@ -372,7 +439,11 @@ private:
             }
             m_text.append(run, static_cast<std::size_t>(m_at - run));
             if (m_at == m_end) {
-                return false;
+                // The end of what is read so far, not of the string.
+                if (!fill(1)) {
+                    return false;
+                }
+                continue;
             }
             const auto c = static_cast<unsigned char>(*m_at);
             if (c == '"') {
@@ -390,11 +461,15 @@ private:
         }
     }
 
-    const char* m_at;
-    const char* m_end;
+    const char* m_at = nullptr;
+    const char* m_end = nullptr;
     Handler& m_handler;
-    std::string m_text;  // the string or key just read
-    std::string m_token; // the number just read, for strtod
+    JsonSource* m_source = nullptr;
+    bool m_sourceEnded = false;
+    std::vector<char> m_buffer;   // of a text read from a source
+    const char* m_mark = nullptr; // kept in the buffer from here on
+    std::string m_text;           // the string or key just read
+    std::string m_token;          // the number just read, for strtod
 };
 
 } // namespace karben::cli

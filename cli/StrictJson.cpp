@@ -364,7 +364,7 @@ private:
     std::vector<Json*> m_open;
     std::vector<std::unique_ptr<std::unordered_set<std::string>>> m_keys; // of each open object, once it is large
     std::string m_key;
-    bool m_flat = false; // a flat element is being read
+    bool m_flat = false;                   // a flat element is being read
     std::vector<FlatMember> m_flatMembers; // kept between elements, with their strings' room
     std::size_t m_flatCount = 0;
     std::unique_ptr<std::unordered_set<std::string>> m_flatKeys; // once it is large
@@ -448,8 +448,99 @@ JsonRead ParseStrictJsonBy(JsonReader reader, std::string_view text, const std::
     return result;
 }
 
+namespace {
+
+// A file read a piece at a time, as far as the size limit and one byte past it.
+class FileSource : public JsonSource {
+public:
+    explicit FileSource(FileReader& file) : m_file(file) {}
+
+    std::size_t read(char* out, std::size_t room) override
+    {
+        if (!status || tooLarge) {
+            return 0;
+        }
+        room = std::min(room, kMaxJsonSize + 1 - m_total);
+        std::size_t got = 0;
+        status = m_file.read(std::span(reinterpret_cast<std::uint8_t*>(out), room), got);
+        m_total += got;
+        tooLarge = m_total > kMaxJsonSize;
+        return status && !tooLarge ? got : 0;
+    }
+
+    Status status;
+    bool tooLarge = false;
+
+private:
+    FileReader& m_file;
+    std::size_t m_total = 0;
+};
+
+} // namespace
+
+JsonRead ParseStrictJsonInPieces(std::string_view text, std::size_t piece, const std::string& shownName,
+                                 const StreamedArray* streamed)
+{
+    class Pieces : public JsonSource {
+    public:
+        Pieces(std::string_view text, std::size_t piece) : m_text(text), m_piece(std::max<std::size_t>(piece, 1)) {}
+        std::size_t read(char* out, std::size_t room) override
+        {
+            const std::size_t got = std::min({room, m_piece, m_text.size()});
+            std::copy_n(m_text.data(), got, out);
+            m_text.remove_prefix(got);
+            return got;
+        }
+
+    private:
+        std::string_view m_text;
+        std::size_t m_piece;
+    };
+    Pieces source(text, piece);
+    const std::size_t unused = 0;
+    StrictBuilder builder(unused, streamed);
+    JsonScanner scanner(source, builder);
+    JsonRead result;
+    if (scanner.run()) {
+        result.value = std::move(builder.root);
+    } else {
+        result.status = notJson(shownName, text, 0, "refused by the fast reader");
+    }
+    return result;
+}
+
 JsonRead ReadStrictJson(const std::string& path, const std::string& shownName, const StreamedArray* streamed)
 {
+    // A file the fast reader takes is never held whole.
+    {
+        Status opened;
+        FileReader file = FileReader::open(path, opened);
+        if (!opened) {
+            return {WithKind(opened, StatusKind::CannotRead), {}};
+        }
+        FileSource source(file);
+        const std::size_t unused = 0;
+        StrictBuilder builder(unused, streamed);
+        JsonScanner scanner(source, builder);
+        const bool taken = scanner.run();
+        if (!source.status) {
+            return {WithKind(source.status, StatusKind::CannotRead), {}};
+        }
+        if (source.tooLarge) {
+            return {Status::failure(shownName + ": JSON 파일이 너무 큽니다 / the JSON file is too large",
+                                    StatusKind::BadInput),
+                    {}};
+        }
+        if (taken) {
+            JsonRead result;
+            result.value = std::move(builder.root);
+            return result;
+        }
+        if (streamed != nullptr && streamed->restart) {
+            streamed->restart();
+        }
+    }
+    // Refused: read whole, for nlohmann's message.
     ReadResult read = ReadFilePrefix(path, kMaxJsonSize + 1);
     if (!read.status) {
         return {WithKind(read.status, StatusKind::CannotRead), {}};
@@ -460,7 +551,7 @@ JsonRead ReadStrictJson(const std::string& path, const std::string& shownName, c
             {}};
     }
     const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-    return ParseStrictJson(text, shownName, streamed);
+    return ParseStrictJsonBy(JsonReader::Nlohmann, text, shownName, streamed);
 }
 
 JsonRead ReadJsonOperand(const std::string& operand, std::istream* in, const StreamedArray* streamed)

@@ -63,6 +63,10 @@ struct StreamedArray {
 enum class JsonReader { Either, Fast, Nlohmann };
 [[nodiscard]] JsonRead ParseStrictJsonBy(JsonReader reader, std::string_view text, const std::string& shownName,
                                          const StreamedArray* streamed = nullptr);
+// The fast reader alone, given the text at most `piece` bytes at a time as a
+// file is read: for tests of tokens that straddle two reads.
+[[nodiscard]] JsonRead ParseStrictJsonInPieces(std::string_view text, std::size_t piece, const std::string& shownName,
+                                               const StreamedArray* streamed = nullptr);
 [[nodiscard]] JsonRead ReadStrictJson(const std::string& path, const std::string& shownName,
                                       const StreamedArray* streamed = nullptr);
 

@@ -232,6 +232,14 @@ TEST(StrictJson, TheFastReaderAgreesWithNlohmannOnHostileTexts)
                 }
             }
         }
+        // Read as a file is, in pieces: every token straddles two of them somewhere.
+        for (const std::size_t piece : {1, 2, 3, 7}) {
+            const JsonRead pieces = ParseStrictJsonInPieces(c.text, piece, "h.json");
+            EXPECT_EQ(pieces.status.ok, c.taken) << shown << " in pieces of " << piece;
+            if (pieces.status.ok && fast.status.ok) {
+                EXPECT_EQ(pieces.value.dump(), fast.value.dump()) << shown << " in pieces of " << piece;
+            }
+        }
         const JsonRead either = ParseStrictJson(c.text, "h.json");
         EXPECT_EQ(either.status.ok, c.taken) << shown;
         EXPECT_EQ(either.status.message, reference.status.message) << shown;

@@ -3,7 +3,8 @@
 // the type of every number and the order of every member; refused, the
 // message is nlohmann's. Read with the root array streamed, the elements
 // handed over are the same, and a text read twice (refused by the fast
-// reader) forgets what its first reading handed over.
+// reader) forgets what its first reading handed over. Read in pieces, as a
+// file is, the text gives the same.
 
 #include "FuzzSupport.h"
 
@@ -81,6 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (fast.status.ok && !identical(fast.value, reference.value)) {
         Fault("the fast reader and nlohmann read different values");
+    }
+    // Read as a file is, in pieces of 1 to 16 bytes.
+    const JsonRead pieces = karben::cli::ParseStrictJsonInPieces(text, size == 0 ? 1 : 1 + data[0] % 16, "f.json");
+    if (pieces.status.ok != fast.status.ok || (pieces.status.ok && !identical(pieces.value, fast.value))) {
+        Fault("read in pieces, the text is taken or read otherwise");
     }
     const JsonRead either = ParseStrictJsonBy(JsonReader::Either, text, "f.json");
     if (either.status.ok != reference.status.ok || either.status.message != reference.status.message) {

@@ -136,8 +136,11 @@ private:
         if (kept > 0 && keep != m_buffer.data()) {
             std::memmove(m_buffer.data(), keep, kept);
         }
-        if (m_buffer.size() < kept + kPiece) {
-            m_buffer.resize(kept + kPiece);
+        // Room doubles from 4 KB to a megabyte past what is kept: a small
+        // text costs no large buffer.
+        constexpr std::size_t kFirst = std::size_t{1} << 12;
+        if (m_buffer.size() < kept + kFirst || m_buffer.size() < std::min(kept + kPiece, 2 * m_buffer.size())) {
+            m_buffer.resize(std::max(kept + kFirst, std::min(kept + kPiece, 2 * m_buffer.size())));
         }
         std::size_t have = kept;
         while (have < atOffset + need && have < m_buffer.size()) {

@@ -13,6 +13,7 @@
 // memory or read from a JsonSource a piece at a time, so that a large file is
 // never held whole.
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -426,6 +427,16 @@ private:
         return true;
     }
 
+    // The bytes a string holds as they are: printable ASCII but the quote
+    // and the backslash.
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (std::size_t c = 0x20; c < 0x80; ++c) {
+            plain[c] = c != '"' && c != '\\';
+        }
+        return plain;
+    }();
+
     // The string that starts at the quote under m_at, into m_text.
     bool string()
     {
@@ -433,11 +444,7 @@ private:
         m_text.clear();
         for (;;) {
             const char* run = m_at;
-            while (m_at != m_end) {
-                const auto c = static_cast<unsigned char>(*m_at);
-                if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
-                    break;
-                }
+            while (m_at != m_end && kPlain[static_cast<unsigned char>(*m_at)]) {
                 ++m_at;
             }
             m_text.append(run, static_cast<std::size_t>(m_at - run));

@@ -35,7 +35,7 @@ struct Change {
 struct FileResult {
     std::string file;
     int code = kDone;
-    std::string message; // empty when all went well
+    std::string message;        // empty when all went well
     std::deque<Change> changes; // a million grow without being moved
     bool written = false;
     bool unverified = false; // written, but the read-back failed

@@ -62,8 +62,6 @@ ReadResult ReadFilePrefix(std::string_view gameName, std::size_t maxBytes)
     // files do) is read on in steps until it ends.
     constexpr std::size_t kStep = 1 << 16;
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, file.size()));
-    // Room for the step that finds the end too: growing would copy the whole file.
-    result.bytes.reserve(std::min(maxBytes, want + kStep));
     while (true) {
         const std::size_t before = result.bytes.size();
         result.bytes.resize(before + want);

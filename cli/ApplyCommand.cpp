@@ -6,6 +6,11 @@
 #include "cli/WriteEdits.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <type_traits>
 
 namespace karben::cli {
 
@@ -16,6 +21,9 @@ struct Walk {
     std::vector<FieldEdit> edits;
     std::string refusedAt;
     std::string why;
+
+    SaveGame* model = nullptr;                            // items' changes go straight here
+    std::optional<EditResult> itemRefusal = std::nullopt; // the first of them refused
 
     bool refuse(const std::string& pointer, const std::string& text)
     {
@@ -96,6 +104,85 @@ struct Walk {
         }
         return true;
     }
+
+    // An item's change, made at once in `model` (every field is one of its
+    // own, and only the first refusal counts), its pointer on the stack.
+    void editItem(std::size_t row, std::string_view member, std::int64_t value)
+    {
+        if (model == nullptr) {
+            edits.push_back({"/items/" + std::to_string(row) + "/" + std::string(member), value});
+            return;
+        }
+        if (itemRefusal) {
+            return;
+        }
+        std::array<char, 48> text{};
+        constexpr std::string_view kItems = "/items/";
+        char* at = std::copy(kItems.begin(), kItems.end(), text.data());
+        at = std::to_chars(at, text.data() + 32, row).ptr;
+        *at++ = '/';
+        at = std::copy(member.begin(), member.end(), at);
+        EditResult applied =
+            ApplyFieldEdit(*model, std::string_view(text.data(), static_cast<std::size_t>(at - text.data())), value);
+        if (!applied.status) {
+            itemRefusal = std::move(applied);
+        }
+    }
+
+    // compare() of an item against its plain dump, {"id", "amount", "name"},
+    // without building that dump: a million of them are read.
+    bool compareItem(const Json& edited, std::size_t row)
+    {
+        if (!edited.is_object()) {
+            return refuse("/items/" + std::to_string(row), "객체여야 합니다 / must be an object");
+        }
+        return compareItemMembers(
+            static_cast<const Json::object_t::Container&>(edited.get_ref<const Json::object_t&>()), row);
+    }
+
+    static bool stringOrNull(const Json& value) { return value.is_string() || value.is_null(); }
+    static bool stringOrNull(const FlatValue& value)
+    {
+        return value.type == Json::value_t::string || value.type == Json::value_t::null;
+    }
+
+    // The members of an edited item, as a document holds them or flat.
+    template <class Members>
+    bool compareItemMembers(const Members& members, std::size_t row)
+    {
+        static constexpr std::array<std::string_view, 3> kMembers = {"id", "amount", "name"};
+        const std::string pointer = "/items/" + std::to_string(row);
+        using Value = std::remove_cv_t<std::remove_reference_t<decltype(members.begin()->second)>>;
+        std::array<const Value*, kMembers.size()> found{};
+        for (const auto& [key, value] : members) {
+            const auto known = std::find(kMembers.begin(), kMembers.end(), key);
+            if (known == kMembers.end()) {
+                return refuse(pointer + "/" + key, "알 수 없는 멤버입니다 / unknown member");
+            }
+            found[static_cast<std::size_t>(known - kMembers.begin())] = &value;
+        }
+        const ItemEntry& item = game.Items[row];
+        for (std::size_t i = 0; i < kMembers.size(); ++i) {
+            const auto member = [&] { return pointer + "/" + std::string(kMembers[i]); };
+            if (found[i] == nullptr) {
+                return refuse(member(), "멤버가 없습니다 / member missing");
+            }
+            if (kMembers[i] == "name") {
+                if (!stringOrNull(*found[i])) {
+                    return refuse(member(), "문자열이어야 합니다 / must be a string");
+                }
+                continue;
+            }
+            const std::optional<std::int64_t> number = StrictInteger(*found[i]);
+            if (!number) {
+                return refuse(member(), "값이 JSON 정수가 아닙니다 / the value is not a JSON integer");
+            }
+            if (*number != (i == 0 ? item.ItemId : item.Amount)) {
+                editItem(row, kMembers[i], *number);
+            }
+        }
+        return true;
+    }
 };
 
 } // namespace
@@ -125,18 +212,31 @@ int RunApply(const Arguments& arguments, Io io)
     }
     // The items, by far the most of a dump, are compared as they are read;
     // the rest is held and compared after.
-    Walk items{save.game, {}, {}, {}};
+    SaveGame model = save.game;
+    Walk items{save.game, {}, {}, {}, &model};
     std::size_t itemCount = 0;
-    const DumpSource asRead{save, save.game, {false, nullptr}};
-    const StreamedArray streamed{
-        "items", [&](std::size_t i, Json&& item) {
-            ++itemCount;
-            if (!items.refusedAt.empty() || i >= save.game.Items.size()) {
-                return;
-            }
-            const std::string index = std::to_string(i);
-            (void)items.compare(item, *DumpValueAt(asRead, {"items", index}), "/items/" + index);
-        }};
+    const StreamedArray streamed{"items",
+                                 [&](std::size_t i, Json&& item) {
+                                     ++itemCount;
+                                     if (!items.refusedAt.empty() || i >= save.game.Items.size()) {
+                                         return;
+                                     }
+                                     (void)items.compareItem(item, i);
+                                 },
+                                 [&] {
+                                     itemCount = 0;
+                                     items.edits.clear();
+                                     items.refusedAt.clear();
+                                     items.why.clear();
+                                     items.itemRefusal.reset();
+                                     model = save.game;
+                                 },
+                                 [&](std::size_t i, std::span<FlatMember> item) {
+                                     ++itemCount;
+                                     if (items.refusedAt.empty() && i < save.game.Items.size()) {
+                                         (void)items.compareItemMembers(item, i);
+                                     }
+                                 }};
     const JsonRead edited = ReadJsonOperand(editedFile, io.in, &streamed);
     if (!edited.status) {
         return FailOne(editedFile, edited.status, arguments, io);
@@ -176,11 +276,13 @@ int RunApply(const Arguments& arguments, Io io)
         (void)items.refuse("/items", "배열의 길이는 바꿀 수 없습니다 / the length of an array cannot change");
         return refused(items);
     }
-    walk.edits.insert(walk.edits.end(), std::make_move_iterator(items.edits.begin()),
-                      std::make_move_iterator(items.edits.end()));
-    SaveGame model = save.game;
     FileResult checked;
-    if (const EditResult applied = ApplyFieldEdits(model, walk.edits); !applied.status) {
+    // The head's refusal before the items', as they come in the dump.
+    EditResult applied = ApplyFieldEdits(model, walk.edits);
+    if (applied.status && items.itemRefusal) {
+        applied = std::move(*items.itemRefusal);
+    }
+    if (!applied.status) {
         checked = Failed(*target, Status::failure(*target + ": " + applied.status.message, StatusKind::BadInput));
     } else {
         checked = ChangesOf(save, model);

@@ -68,7 +68,8 @@ as they are with -r, --raw-output.
 -o -        바꾼 세이브를 표준 출력에 씁니다 / writes the edited save to standard output
 같은 값을 두 번 주면 거부합니다 / a field given twice is refused.
 )"},
-        {"patch", R"(사용법 / usage: karben_save patch SAVE... --patch FILE (--dry-run | --in-place) [--all-or-nothing]
+        {"patch",
+         R"(사용법 / usage: karben_save patch SAVE... --patch FILE (--dry-run | --in-place) [--all-or-nothing] [--raw]
 FILE은 RFC 6902 JSON Patch이며 test와 replace만 받습니다(add, remove, move, copy는 거부).
 연산은 차례로 적용되고, test는 그때까지 고친 문서와 비교합니다(멤버 순서는 따지지 않음).
 패치가 보는 문서는 dump이며, --raw이면 dump --raw입니다. FILE이 -이면 표준 입력입니다.

@@ -47,7 +47,7 @@ std::int32_t littleEndian(const std::array<std::uint8_t, 4>& bytes)
 
 } // namespace
 
-Status ReadBackValues(const std::string& file, const SaveGame& layout, const std::vector<Change>& changes,
+Status ReadBackValues(const std::string& file, const SaveGame& layout, const std::deque<Change>& changes,
                       std::vector<std::optional<std::int32_t>>& values)
 {
     values.assign(changes.size(), std::nullopt);

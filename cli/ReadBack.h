@@ -9,6 +9,7 @@
 #include "savedata/SaveGame.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ namespace karben::cli {
 // nothing for a field the file is too short to hold. `layout` is a model of
 // the file's shape. The file is read from its first byte up to the last of
 // the fields, never parsed; a failed open or read is the failure.
-[[nodiscard]] Status ReadBackValues(const std::string& file, const SaveGame& layout, const std::vector<Change>& changes,
+[[nodiscard]] Status ReadBackValues(const std::string& file, const SaveGame& layout, const std::deque<Change>& changes,
                                     std::vector<std::optional<std::int32_t>>& values);
 
 } // namespace karben::cli

@@ -3,6 +3,8 @@
 #include "cli/StrictJson.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace karben::cli {
 
@@ -92,21 +94,46 @@ void Report::print(std::ostream& out, std::ostream& err, bool json, bool dryRun)
         out << all.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
         return;
     }
+    // A million change lines: gathered and written in large pieces, flushed
+    // before any message so that the two streams keep their order.
+    std::string lines;
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    const auto flush = [&] {
+        out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+        lines.clear();
+    };
+    const auto number = [&](std::int64_t value) {
+        std::array<char, 24> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        lines.append(digits.data(), end);
+    };
     for (const FileResult& result : m_results) {
         if (!result.message.empty()) {
+            flush();
             err << "karben_save: " << result.message << '\n';
         }
         for (const Change& change : result.changes) {
-            out << result.file << ' ' << change.pointer << ": " << change.before << " → " << change.after << '\n';
+            lines += result.file;
+            lines += ' ';
+            lines += change.pointer;
+            lines += ": ";
+            number(change.before);
+            lines += " → ";
+            number(change.after);
+            lines += '\n';
+            if (lines.size() >= kPiece) {
+                flush();
+            }
         }
         if (result.code == kDone && dryRun) {
-            out << result.file << ": 시험 실행, 쓰지 않았습니다 / dry run, nothing written\n";
+            lines += result.file + ": 시험 실행, 쓰지 않았습니다 / dry run, nothing written\n";
         } else if (result.written && result.unverified) {
-            out << result.file << ": 저장했지만 다시 읽어 확인하지 못했습니다 / written, not read back\n";
+            lines += result.file + ": 저장했지만 다시 읽어 확인하지 못했습니다 / written, not read back\n";
         } else if (result.written) {
-            out << result.file << ": 저장했습니다 / written\n";
+            lines += result.file + ": 저장했습니다 / written\n";
         }
     }
+    flush();
 }
 
 } // namespace karben::cli

@@ -6,6 +6,7 @@
 #include "fileio/Status.h"
 
 #include <cstdint>
+#include <deque>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -34,8 +35,8 @@ struct Change {
 struct FileResult {
     std::string file;
     int code = kDone;
-    std::string message; // empty when all went well
-    std::vector<Change> changes;
+    std::string message;        // empty when all went well
+    std::deque<Change> changes; // a million grow without being moved
     bool written = false;
     bool unverified = false; // written, but the read-back failed
 };

@@ -1,5 +1,6 @@
 #include "cli/StrictJson.h"
 
+#include "cli/JsonScanner.h"
 #include "cli/LoadedSave.h"
 #include "fileio/FileRead.h"
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -101,21 +103,97 @@ public:
     StrictBuilder(const std::size_t& reached, const StreamedArray* streamed) : m_reached(reached), m_streamed(streamed)
     {}
 
-    bool null() { return take(Json(nullptr)); }
-    bool boolean(bool value) { return take(Json(value)); }
-    bool number_integer(number_integer_t value) { return take(Json(value)); }
-    bool number_unsigned(number_unsigned_t value) { return take(Json(value)); }
-    bool number_float(number_float_t value, const string_t&) { return take(Json(value)); }
-    bool string(string_t& value) { return take(Json(std::move(value))); }
-    bool binary(binary_t& value) { return take(Json::binary(std::move(value))); }
+    bool null()
+    {
+        if (m_flat) {
+            flatValue().type = Json::value_t::null;
+            return true;
+        }
+        return take(Json(nullptr));
+    }
+    bool boolean(bool value)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::boolean;
+            flat.boolean = value;
+            return true;
+        }
+        return take(Json(value));
+    }
+    bool number_integer(number_integer_t value)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::number_integer;
+            flat.integer = value;
+            return true;
+        }
+        return take(Json(value));
+    }
+    bool number_unsigned(number_unsigned_t value)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::number_unsigned;
+            flat.unsignedInteger = value;
+            return true;
+        }
+        return take(Json(value));
+    }
+    bool number_float(number_float_t value, const string_t&)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::number_float;
+            flat.number = value;
+            return true;
+        }
+        return take(Json(value));
+    }
+    bool string(string_t& value)
+    {
+        if (m_flat) {
+            FlatValue& flat = flatValue();
+            flat.type = Json::value_t::string;
+            flat.text.swap(value);
+            return true;
+        }
+        return take(Json(std::move(value)));
+    }
+    bool binary(binary_t& value)
+    {
+        unflatten();
+        return take(Json::binary(std::move(value)));
+    }
     bool start_object(std::size_t)
     {
+        if (!m_flat && streaming() && m_streamed->flat) {
+            // An element: held flat until a member turns out to be a container.
+            m_flat = true;
+            m_flatCount = 0;
+            m_flatKeys.reset();
+            return true;
+        }
+        unflatten();
         m_keys.emplace_back();
         return open(Json::object());
     }
     bool key(string_t& key)
     {
-        if (!m_keys.back().insert(key).second) {
+        if (m_flat) {
+            if (!newFlatKey(key)) {
+                duplicate = key;
+                duplicateEnd = m_reached;
+                return false;
+            }
+            if (m_flatCount == m_flatMembers.size()) {
+                m_flatMembers.emplace_back();
+            }
+            m_flatMembers[m_flatCount].first.swap(key);
+            return true;
+        }
+        if (!newKey(key)) {
             duplicate = key;
             duplicateEnd = m_reached;
             return false;
@@ -125,11 +203,20 @@ public:
     }
     bool end_object()
     {
+        if (m_flat) {
+            m_flat = false;
+            m_streamed->flat(m_index++, std::span(m_flatMembers.data(), m_flatCount));
+            return true;
+        }
         m_keys.pop_back();
         close();
         return true;
     }
-    bool start_array(std::size_t) { return open(Json::array()); }
+    bool start_array(std::size_t)
+    {
+        unflatten();
+        return open(Json::array());
+    }
     bool end_array()
     {
         close();
@@ -174,6 +261,11 @@ private:
         }
         // The key is known to be new: appended without the map's own search.
         auto& members = static_cast<Json::object_t::Container&>(parent.get_ref<Json::object_t&>());
+        // Its keys are const, so a growing object copies its members: room
+        // for a patch operation or an item from the start.
+        if (members.empty()) {
+            members.reserve(4);
+        }
         members.emplace_back(std::move(m_key), std::move(value));
         return &members.back().second;
     }
@@ -187,6 +279,67 @@ private:
             m_streamAt = m_open.size() - 1;
         }
         return true;
+    }
+    // The value of the member whose key was just read, in a flat element.
+    FlatValue& flatValue() { return m_flatMembers[m_flatCount++].second; }
+
+    bool newFlatKey(const std::string& key)
+    {
+        if (m_flatKeys) {
+            return m_flatKeys->insert(key).second;
+        }
+        const auto members = std::span(m_flatMembers.data(), m_flatCount);
+        constexpr std::size_t kSearched = 8;
+        if (members.size() < kSearched) {
+            return std::none_of(members.begin(), members.end(),
+                                [&](const FlatMember& member) { return member.first == key; });
+        }
+        m_flatKeys = std::make_unique<std::unordered_set<std::string>>();
+        for (const FlatMember& member : members) {
+            m_flatKeys->insert(member.first);
+        }
+        return m_flatKeys->insert(key).second;
+    }
+
+    // A member of the flat element is a container: the element becomes an
+    // object of the document, as if it had been one from its start, and the
+    // key just read is the one the container goes under.
+    void unflatten()
+    {
+        if (!m_flat) {
+            return;
+        }
+        m_flat = false;
+        m_keys.emplace_back();
+        (void)open(Json::object());
+        auto& members = static_cast<Json::object_t::Container&>(m_open.back()->get_ref<Json::object_t&>());
+        members.reserve(m_flatCount + 1);
+        for (std::size_t i = 0; i < m_flatCount; ++i) {
+            members.emplace_back(std::move(m_flatMembers[i].first), std::move(m_flatMembers[i].second).json());
+        }
+        m_key = std::move(m_flatMembers[m_flatCount].first);
+    }
+
+    // Whether the innermost open object has no member `key` yet. A small
+    // object (a patch operation, an item) is searched; a larger one keeps a
+    // hash set of its keys, so that a duplicate costs the same at any size.
+    bool newKey(const std::string& key)
+    {
+        std::unique_ptr<std::unordered_set<std::string>>& keys = m_keys.back();
+        if (keys) {
+            return keys->insert(key).second;
+        }
+        const auto& members = static_cast<const Json::object_t::Container&>(m_open.back()->get_ref<Json::object_t&>());
+        constexpr std::size_t kSearched = 8;
+        if (members.size() < kSearched) {
+            return std::none_of(members.begin(), members.end(),
+                                [&](const auto& member) { return member.first == key; });
+        }
+        keys = std::make_unique<std::unordered_set<std::string>>();
+        for (const auto& member : members) {
+            keys->insert(member.first);
+        }
+        return keys->insert(key).second;
     }
     // Whether the innermost open container is the streamed array.
     [[nodiscard]] bool streaming() const { return m_streamAt && *m_streamAt + 1 == m_open.size(); }
@@ -209,8 +362,12 @@ private:
     std::optional<std::size_t> m_streamAt; // its place in m_open while it is open
     std::size_t m_index = 0;
     std::vector<Json*> m_open;
-    std::vector<std::unordered_set<std::string>> m_keys; // of each open object
+    std::vector<std::unique_ptr<std::unordered_set<std::string>>> m_keys; // of each open object, once it is large
     std::string m_key;
+    bool m_flat = false;                   // a flat element is being read
+    std::vector<FlatMember> m_flatMembers; // kept between elements, with their strings' room
+    std::size_t m_flatCount = 0;
+    std::unique_ptr<std::unordered_set<std::string>> m_flatKeys; // once it is large
 };
 
 std::string withoutPrefix(std::string why)
@@ -236,9 +393,32 @@ Status notJson(const std::string& shownName, std::string_view text, std::size_t 
 
 JsonRead ParseStrictJson(std::string_view text, const std::string& shownName, const StreamedArray* streamed)
 {
+    return ParseStrictJsonBy(JsonReader::Either, text, shownName, streamed);
+}
+
+JsonRead ParseStrictJsonBy(JsonReader reader, std::string_view text, const std::string& shownName,
+                           const StreamedArray* streamed)
+{
     JsonRead result;
-    // The parser takes a NUL byte for the end of the text; JSON has none
-    // outside strings, where it must be written \u0000.
+    if (reader == JsonReader::Fast || reader == JsonReader::Either) {
+        const std::size_t unused = 0;
+        StrictBuilder builder(unused, streamed);
+        JsonScanner scanner(text, builder);
+        if (scanner.run()) {
+            result.value = std::move(builder.root);
+            return result;
+        }
+        if (reader == JsonReader::Fast) {
+            result.status = notJson(shownName, text, 0, "refused by the fast reader");
+            return result;
+        }
+        // Read again for the message, which is nlohmann's.
+        if (streamed != nullptr && streamed->restart) {
+            streamed->restart();
+        }
+    }
+    // nlohmann takes a NUL byte for the end of the text (the fast reader
+    // refuses it); JSON has none outside strings, where it is \u0000.
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
         result.status =
             notJson(shownName, text, nul, "값 뒤나 안에 0 바이트가 있습니다 / a zero byte inside or after the value");
@@ -268,8 +448,99 @@ JsonRead ParseStrictJson(std::string_view text, const std::string& shownName, co
     return result;
 }
 
+namespace {
+
+// A file read a piece at a time, as far as the size limit and one byte past it.
+class FileSource : public JsonSource {
+public:
+    explicit FileSource(FileReader& file) : m_file(file) {}
+
+    std::size_t read(char* out, std::size_t room) override
+    {
+        if (!status || tooLarge) {
+            return 0;
+        }
+        room = std::min(room, kMaxJsonSize + 1 - m_total);
+        std::size_t got = 0;
+        status = m_file.read(std::span(reinterpret_cast<std::uint8_t*>(out), room), got);
+        m_total += got;
+        tooLarge = m_total > kMaxJsonSize;
+        return status && !tooLarge ? got : 0;
+    }
+
+    Status status;
+    bool tooLarge = false;
+
+private:
+    FileReader& m_file;
+    std::size_t m_total = 0;
+};
+
+} // namespace
+
+JsonRead ParseStrictJsonInPieces(std::string_view text, std::size_t piece, const std::string& shownName,
+                                 const StreamedArray* streamed)
+{
+    class Pieces : public JsonSource {
+    public:
+        Pieces(std::string_view text, std::size_t piece) : m_text(text), m_piece(std::max<std::size_t>(piece, 1)) {}
+        std::size_t read(char* out, std::size_t room) override
+        {
+            const std::size_t got = std::min({room, m_piece, m_text.size()});
+            std::copy_n(m_text.data(), got, out);
+            m_text.remove_prefix(got);
+            return got;
+        }
+
+    private:
+        std::string_view m_text;
+        std::size_t m_piece;
+    };
+    Pieces source(text, piece);
+    const std::size_t unused = 0;
+    StrictBuilder builder(unused, streamed);
+    JsonScanner scanner(source, builder);
+    JsonRead result;
+    if (scanner.run()) {
+        result.value = std::move(builder.root);
+    } else {
+        result.status = notJson(shownName, text, 0, "refused by the fast reader");
+    }
+    return result;
+}
+
 JsonRead ReadStrictJson(const std::string& path, const std::string& shownName, const StreamedArray* streamed)
 {
+    // A file the fast reader takes is never held whole.
+    {
+        Status opened;
+        FileReader file = FileReader::open(path, opened);
+        if (!opened) {
+            return {WithKind(opened, StatusKind::CannotRead), {}};
+        }
+        FileSource source(file);
+        const std::size_t unused = 0;
+        StrictBuilder builder(unused, streamed);
+        JsonScanner scanner(source, builder);
+        const bool taken = scanner.run();
+        if (!source.status) {
+            return {WithKind(source.status, StatusKind::CannotRead), {}};
+        }
+        if (source.tooLarge) {
+            return {Status::failure(shownName + ": JSON 파일이 너무 큽니다 / the JSON file is too large",
+                                    StatusKind::BadInput),
+                    {}};
+        }
+        if (taken) {
+            JsonRead result;
+            result.value = std::move(builder.root);
+            return result;
+        }
+        if (streamed != nullptr && streamed->restart) {
+            streamed->restart();
+        }
+    }
+    // Refused: read whole, for nlohmann's message.
     ReadResult read = ReadFilePrefix(path, kMaxJsonSize + 1);
     if (!read.status) {
         return {WithKind(read.status, StatusKind::CannotRead), {}};
@@ -280,7 +551,7 @@ JsonRead ReadStrictJson(const std::string& path, const std::string& shownName, c
             {}};
     }
     const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-    return ParseStrictJson(text, shownName, streamed);
+    return ParseStrictJsonBy(JsonReader::Nlohmann, text, shownName, streamed);
 }
 
 JsonRead ReadJsonOperand(const std::string& operand, std::istream* in, const StreamedArray* streamed)
@@ -310,6 +581,36 @@ std::optional<std::int64_t> StrictInteger(const Json& value)
         return static_cast<std::int64_t>(std::min<std::uint64_t>(number, std::numeric_limits<std::int64_t>::max()));
     }
     return std::nullopt;
+}
+
+std::optional<std::int64_t> StrictInteger(const FlatValue& value)
+{
+    if (value.type == Json::value_t::number_integer) {
+        return value.integer;
+    }
+    if (value.type == Json::value_t::number_unsigned) {
+        return static_cast<std::int64_t>(
+            std::min<std::uint64_t>(value.unsignedInteger, std::numeric_limits<std::int64_t>::max()));
+    }
+    return std::nullopt;
+}
+
+Json FlatValue::json() &&
+{
+    switch (type) {
+    case Json::value_t::boolean:
+        return Json(boolean);
+    case Json::value_t::number_integer:
+        return Json(integer);
+    case Json::value_t::number_unsigned:
+        return Json(unsignedInteger);
+    case Json::value_t::number_float:
+        return Json(number);
+    case Json::value_t::string:
+        return Json(std::move(text));
+    default:
+        return Json(nullptr);
+    }
 }
 
 bool SameJson(const Json& a, const Json& b)

@@ -3,8 +3,10 @@
 #include "catalogue/ItemCatalogue.h"
 #include "textconv/KoreanParticle.h"
 
+#include <array>
 #include <limits>
 #include <utility>
+#include <variant>
 
 namespace karben {
 
@@ -23,17 +25,28 @@ struct Resolved {
     std::string detail; // for an index out of range: how many there are
 };
 
-// The segments of a pointer ("/items/3/id" gives "items", "3", "id").
-std::vector<std::string_view> segments(std::string_view pointer)
+// The segments of a pointer ("/items/3/id" gives "items", "3", "id"), up to
+// one more than any field has; kept in place, since a patch or an edited
+// dump resolves a million of them.
+struct Segments {
+    static constexpr std::size_t kMost = 5;
+    std::array<std::string_view, kMost> parts;
+    std::size_t count = 0;
+
+    [[nodiscard]] std::size_t size() const { return count; }
+    [[nodiscard]] std::string_view operator[](std::size_t i) const { return parts[i]; }
+};
+
+Segments segments(std::string_view pointer)
 {
-    std::vector<std::string_view> parts;
-    while (!pointer.empty() && pointer.front() == '/') {
+    Segments found;
+    while (!pointer.empty() && pointer.front() == '/' && found.count < Segments::kMost) {
         pointer.remove_prefix(1);
         const std::size_t end = pointer.find('/');
-        parts.push_back(pointer.substr(0, end));
+        found.parts[found.count++] = pointer.substr(0, end);
         pointer.remove_prefix(end == std::string_view::npos ? pointer.size() : end);
     }
-    return parts;
+    return found;
 }
 
 // An array index as JSON Pointer spells it: "0", or digits without a
@@ -73,7 +86,7 @@ Resolved resolve(SaveGame& game, std::string_view pointer)
     if (pointer.empty() || pointer.front() != '/') {
         return unknown();
     }
-    const std::vector<std::string_view> parts = segments(pointer);
+    const Segments parts = segments(pointer);
     if (parts.size() == 1 && parts[0] == "money") {
         return found(Field::Money, &game.Header.Money);
     }
@@ -140,30 +153,53 @@ EditResult refused(EditRefusal refusal, const FieldEdit& edit, const std::string
     return result;
 }
 
+// Where one edit goes, or why it is refused.
+std::variant<std::int32_t*, EditResult> check(SaveGame& game, std::string_view pointer, std::int64_t value,
+                                              const SaveGame* asRead)
+{
+    const auto refuse = [&](EditRefusal refusal, const std::string& detail = {}) {
+        return refused(refusal, FieldEdit{std::string(pointer), value}, detail);
+    };
+    const Resolved resolved = resolve(game, pointer);
+    if (!resolved.target) {
+        return refuse(resolved.refusal, resolved.detail);
+    }
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+        return refuse(EditRefusal::OutOfRange);
+    }
+    const Target& target = *resolved.target;
+    // Checked against the file's id, so an id kept as read stays allowed.
+    const std::int32_t fileId = asRead != nullptr && target.field == Field::ItemId
+        ? EditableValue(*asRead, pointer).value_or(*target.slot)
+        : *target.slot;
+    if (target.field == Field::ItemId && value != fileId && (value < 0 || value > kHighestItemId)) {
+        return refuse(EditRefusal::ItemIdOutOfRange);
+    }
+    return target.slot;
+}
+
 } // namespace
+
+EditResult ApplyFieldEdit(SaveGame& game, std::string_view pointer, std::int64_t value, const SaveGame* asRead)
+{
+    auto checked = check(game, pointer, value, asRead);
+    if (auto* refusal = std::get_if<EditResult>(&checked)) {
+        return std::move(*refusal);
+    }
+    *std::get<std::int32_t*>(checked) = static_cast<std::int32_t>(value);
+    return {};
+}
 
 EditResult ApplyFieldEdits(SaveGame& game, std::span<const FieldEdit> edits, const SaveGame* asRead)
 {
     std::vector<std::pair<std::int32_t*, std::int32_t>> changes;
     changes.reserve(edits.size());
     for (const FieldEdit& edit : edits) {
-        const Resolved resolved = resolve(game, edit.pointer);
-        if (!resolved.target) {
-            return refused(resolved.refusal, edit, resolved.detail);
+        auto checked = check(game, edit.pointer, edit.value, asRead);
+        if (auto* refusal = std::get_if<EditResult>(&checked)) {
+            return std::move(*refusal);
         }
-        if (edit.value < std::numeric_limits<std::int32_t>::min() ||
-            edit.value > std::numeric_limits<std::int32_t>::max()) {
-            return refused(EditRefusal::OutOfRange, edit);
-        }
-        const Target& target = *resolved.target;
-        // Checked against the file's id, so an id kept as read stays allowed.
-        const std::int32_t fileId = asRead != nullptr && target.field == Field::ItemId
-            ? EditableValue(*asRead, edit.pointer).value_or(*target.slot)
-            : *target.slot;
-        if (target.field == Field::ItemId && edit.value != fileId && (edit.value < 0 || edit.value > kHighestItemId)) {
-            return refused(EditRefusal::ItemIdOutOfRange, edit);
-        }
-        changes.emplace_back(target.slot, static_cast<std::int32_t>(edit.value));
+        changes.emplace_back(std::get<std::int32_t*>(checked), static_cast<std::int32_t>(edit.value));
     }
     for (const auto& [slot, value] : changes) {
         *slot = value;

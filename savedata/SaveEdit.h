@@ -50,6 +50,11 @@ struct EditResult {
 [[nodiscard]] EditResult ApplyFieldEdits(SaveGame& game, std::span<const FieldEdit> edits,
                                          const SaveGame* asRead = nullptr);
 
+// One edit by the same rules, the field named without a copy of its pointer:
+// a patch makes a million of them one after another.
+[[nodiscard]] EditResult ApplyFieldEdit(SaveGame& game, std::string_view pointer, std::int64_t value,
+                                        const SaveGame* asRead = nullptr);
+
 // The editable fields of `game`, in the order of the file.
 [[nodiscard]] std::vector<std::string> EditablePointers(const SaveGame& game);
 

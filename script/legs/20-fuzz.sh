@@ -10,7 +10,7 @@ cd "$KARBEN_ROOT"
 
 BUILD=$KARBEN_ROOT/build/fuzz
 SECONDS_PER_TARGET=${KARBEN_FUZZ_SECONDS:-120}
-TARGETS=(fuzz_save_reader fuzz_item_table fuzz_number_text fuzz_patch)
+TARGETS=(fuzz_save_reader fuzz_item_table fuzz_number_text fuzz_patch fuzz_strict_json)
 
 # The fuzz preset's environment, for the runs below as for its tests.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -38,6 +38,7 @@ extra_flags() {
         fuzz_item_table) flags=(-max_len=26400) ;;
         fuzz_number_text) flags=(-max_len=1024 "-dict=$KARBEN_ROOT/tests/fuzz/number_text.dict") ;;
         fuzz_patch) flags=(-max_len=2048 "-dict=$KARBEN_ROOT/tests/fuzz/patch.dict") ;;
+        fuzz_strict_json) flags=(-max_len=4096 "-dict=$KARBEN_ROOT/tests/fuzz/strict_json.dict") ;;
         *) flags=() ;;
     esac
 }

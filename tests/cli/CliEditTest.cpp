@@ -7,6 +7,11 @@
 #include "support/TempGameDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace karben::test {
 namespace {
@@ -244,6 +249,40 @@ TEST_F(CliEditTest, AnEditedDumpMayChangeOnlyTheNamesThatAreNotTheSaves)
     EXPECT_EQ(ReadAll(file()), SmallSave());
 }
 
+// An edited dump's refused values: the first in the order of the dump is
+// named, the head before the items, and nothing is written.
+TEST_F(CliEditTest, AnEditedDumpNamesItsFirstRefusedValue)
+{
+    const nlohmann::ordered_json dump = nlohmann::ordered_json::parse(RunCli({"dump", "a.sav"}).out);
+    const std::int64_t beyond = std::int64_t{1} << 31;
+    const struct {
+        const char* label;
+        std::vector<std::pair<nlohmann::ordered_json::json_pointer, std::int64_t>> values;
+        const char* named;
+    } cases[] = {
+        {"item id", {{"/items/0/id"_json_pointer, 500}}, "/items/0/id"},
+        {"item amount", {{"/items/1/amount"_json_pointer, beyond}}, "/items/1/amount"},
+        {"two items", {{"/items/1/amount"_json_pointer, beyond}, {"/items/0/id"_json_pointer, 500}}, "/items/0/id"},
+        {"head and item", {{"/items/0/id"_json_pointer, 500}, {"/money"_json_pointer, beyond}}, "/money"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::ordered_json edited = dump;
+        for (const auto& [pointer, value] : c.values) {
+            edited[pointer] = value;
+        }
+        writeText("e.json", edited.dump());
+        const CliRun run = RunCli({"apply", "e.json", "--to", "a.sav", "--in-place"});
+        EXPECT_EQ(run.code, 3) << c.label << ": " << run.err;
+        EXPECT_NE(run.err.find(std::string(c.named) + ": "), std::string::npos) << c.label << ": " << run.err;
+        for (const auto& [pointer, value] : c.values) {
+            if (pointer.to_string() != c.named) {
+                EXPECT_EQ(run.err.find(pointer.to_string() + ": "), std::string::npos) << c.label << ": " << run.err;
+            }
+        }
+    }
+    EXPECT_EQ(ReadAll(file()), SmallSave());
+}
+
 TEST_F(CliEditTest, APatchGoesToManySavesOrWithAllOrNothingToNone)
 {
     Bytes other = SmallSave();
@@ -328,6 +367,35 @@ TEST_F(CliEditTest, ReadFailuresAndUsageHaveTheirCodes)
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.arguments);
         EXPECT_EQ(run.code, c.code) << c.arguments.front() << " " << run.err;
+    }
+}
+
+// A command's own usage line leaves out no option that the program's help
+// gives it.
+TEST_F(CliEditTest, ACommandsUsageNamesTheOptionsOfItsLineInTheProgramsHelp)
+{
+    const CliRun program = RunCli({"--help"});
+    ASSERT_EQ(program.code, 0);
+    const auto options = [](const std::string& line) {
+        std::vector<std::string> found;
+        for (std::size_t at = line.find("--"); at != std::string::npos; at = line.find("--", at + 2)) {
+            const std::size_t end = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+            found.push_back(line.substr(at, end - at));
+        }
+        return found;
+    };
+    for (const std::string command :
+         {"dump", "get", "set", "patch", "apply", "diff", "check", "schema", "versions", "restore"}) {
+        const std::size_t line = program.out.find("\n  " + command + " ");
+        ASSERT_NE(line, std::string::npos) << command;
+        const std::string programLine = program.out.substr(line + 1, program.out.find('\n', line + 1) - line - 1);
+        const CliRun help = RunCli({command, "--help"});
+        ASSERT_EQ(help.code, 0) << command;
+        const std::string usage = help.out.substr(0, help.out.find('\n'));
+        const std::vector<std::string> own = options(usage);
+        for (const std::string& option : options(programLine)) {
+            EXPECT_NE(std::find(own.begin(), own.end(), option), own.end()) << usage << " lacks " << option;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support/SaveBytes.h"
 #include "support/TempGameDir.h"
 
+#include <deque>
 #include <gtest/gtest.h>
 
 namespace karben::test {
@@ -33,7 +34,7 @@ TEST(ReadBack, EachFieldIsReadFromItsOwnBytes)
         {"/characters/0/values/0", at.characters[0].values},
         {"/characters/1/values/9", at.characters[1].values + 9 * 4},
     };
-    std::vector<cli::Change> changes;
+    std::deque<cli::Change> changes;
     for (const auto& c : cases) {
         changes.push_back({c.pointer, 0, 0});
     }

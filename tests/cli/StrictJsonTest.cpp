@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace karben::cli {
 namespace {
 
@@ -146,6 +149,126 @@ TEST(StrictJson, OnlyJsonIntegersAreIntegers)
         ASSERT_TRUE(read.status.ok) << c.text;
         EXPECT_EQ(StrictInteger(read.value), c.integer) << c.text;
     }
+}
+
+// The fast reader takes exactly what nlohmann takes and gives the same
+// values, to the type of each number; a text it refuses gets nlohmann's
+// message.
+TEST(StrictJson, TheFastReaderAgreesWithNlohmannOnHostileTexts)
+{
+    const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+    const struct {
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {R"([{"op":"replace","path":"/items/0/amount","value":41}])", true},
+        {"\xEF\xBB\xBF{\"a\":1}", true}, // a byte order mark
+        {"\xEF\xBB{\"a\":1}", false},
+        {"{\"a\":1}\xEF\xBB\xBF", false},
+        {deep, true},
+        {std::string(10000, '['), false},
+        {deep + "]", false},
+        {"[1,2", false},
+        {"{\"a\":", false},
+        {"{\"a\"", false},
+        {"\"abc", false},
+        {"tru", false},
+        {"nul", false},
+        {"[1,]", false},
+        {"{\"a\":1,}", false},
+        {"{,}", false},
+        {"[01]", false},
+        {"[-]", false},
+        {"[1.]", false},
+        {"[.5]", false},
+        {"[1e]", false},
+        {"[1e+]", false},
+        {"[+1]", false},
+        {"[-0, 0, 1e3, 1E-3, 2.5]", true},
+        {"[1e400]", false},
+        {"[-1e400]", false},
+        {"[1e-400]", true},
+        {"[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]", true},
+        {"[" + std::string(400, '9') + "]", false}, // beyond a double
+        {"[" + std::string(300, '9') + "]", true},
+        {R"(["\u00e9\uD83D\uDE00\n\t\"\\\/\b\f\r"])", true},
+        {R"(["\ud800"])", false}, // a lone high surrogate
+        {R"(["\udc00"])", false}, // a lone low surrogate
+        {R"(["\ud800\u0041"])", false},
+        {R"(["\ud800\n"])", false},
+        {R"(["\u12"])", false},
+        {R"(["\uGHIJ"])", false},
+        {R"(["\x41"])", false},
+        {R"(["\u0000"])", true},
+        {"[\"\x01\"]", false}, // a control character
+        {"[\"\x7F\"]", true},
+        {"[\"\xEC\x95\x84\xEB\xA6\xB0\"]", true}, // 아린
+        {"[\"\xC0\xAF\"]", false},                // overlong
+        {"[\"\xE0\x80\xAF\"]", false},            // overlong
+        {"[\"\xED\xA0\x80\"]", false},            // a surrogate in UTF-8
+        {"[\"\xF4\x90\x80\x80\"]", false},        // past U+10FFFF
+        {"[\"\xF0\x9F\x98\x80\"]", true},
+        {"[\"\xEC\x95\"]", false}, // cut short
+        {"[\"\x80\"]", false},
+        {"[\"\xFF\"]", false},
+        {"{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5,\"f\":6,\"g\":7,\"h\":8,\"i\":9,\"a\":0}", false},
+        {"{\"a\":{\"a\":{\"a\":1}},\"b\":[{\"a\":1},{\"a\":2}]}", true},
+        {" \t\r\n[ 1 , { \"a\" : [ ] } ] \t\r\n", true},
+        {"[1]\f", false},
+        {"", false},
+        {" ", false},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.text.substr(0, 40);
+        const JsonRead fast = ParseStrictJsonBy(JsonReader::Fast, c.text, "h.json");
+        const JsonRead reference = ParseStrictJsonBy(JsonReader::Nlohmann, c.text, "h.json");
+        EXPECT_EQ(reference.status.ok, c.taken) << shown << " " << reference.status.message;
+        EXPECT_EQ(fast.status.ok, c.taken) << shown;
+        if (fast.status.ok && reference.status.ok) {
+            EXPECT_EQ(fast.value.dump(), reference.value.dump()) << shown;
+            if (fast.value.is_array()) {
+                for (std::size_t i = 0; i < fast.value.size() && i < reference.value.size(); ++i) {
+                    EXPECT_EQ(fast.value[i].type(), reference.value[i].type()) << shown << " [" << i << "]";
+                }
+            }
+        }
+        // Read as a file is, in pieces: every token straddles two of them somewhere.
+        for (const std::size_t piece : {1, 2, 3, 7}) {
+            const JsonRead pieces = ParseStrictJsonInPieces(c.text, piece, "h.json");
+            EXPECT_EQ(pieces.status.ok, c.taken) << shown << " in pieces of " << piece;
+            if (pieces.status.ok && fast.status.ok) {
+                EXPECT_EQ(pieces.value.dump(), fast.value.dump()) << shown << " in pieces of " << piece;
+            }
+        }
+        const JsonRead either = ParseStrictJson(c.text, "h.json");
+        EXPECT_EQ(either.status.ok, c.taken) << shown;
+        EXPECT_EQ(either.status.message, reference.status.message) << shown;
+    }
+    // Nesting is kept on the heap: far deeper than a call stack would take.
+    const std::size_t levels = 100000;
+    const std::string deeper = std::string(levels, '[') + std::string(levels, ']');
+    EXPECT_TRUE(ParseStrictJsonBy(JsonReader::Fast, deeper, "h.json").status.ok);
+    EXPECT_FALSE(ParseStrictJsonBy(JsonReader::Fast, deeper.substr(0, deeper.size() - 1), "h.json").status.ok);
+}
+
+// Refused by the fast reader and read again for the message: what the
+// first reading handed over is forgotten first.
+TEST(StrictJson, AStreamedArrayReadAgainStartsOver)
+{
+    std::vector<std::size_t> indexes;
+    int restarts = 0;
+    const StreamedArray streamed{"", [&](std::size_t i, Json&&) { indexes.push_back(i); },
+                                 [&] {
+                                     ++restarts;
+                                     indexes.clear();
+                                 }};
+    const JsonRead read = ParseStrictJson("[1,2,3,tru]", "s.json", &streamed);
+    ASSERT_FALSE(read.status.ok);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(indexes, (std::vector<std::size_t>{0, 1, 2}));
+    const JsonRead taken = ParseStrictJson("[1,2,3]", "s.json", &streamed);
+    ASSERT_TRUE(taken.status.ok);
+    EXPECT_EQ(restarts, 1);
 }
 
 } // namespace

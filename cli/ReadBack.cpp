@@ -18,7 +18,7 @@ struct Field {
 
 // Where a changed field's bytes are; the pointers of changes name only
 // editable fields, in range.
-std::optional<std::uint64_t> offsetOf(const SaveGame& layout, const std::string& pointer)
+std::optional<std::uint64_t> offsetOf(const SaveGame& layout, std::string_view pointer)
 {
     const std::vector<std::string> tokens = ReadPointer(pointer).tokens;
     if (tokens.size() == 1 && tokens[0] == "money") {

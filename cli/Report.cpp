@@ -86,7 +86,8 @@ void Report::print(std::ostream& out, std::ostream& err, bool json, bool dryRun)
             one["message"] = result.message.empty() ? Json(nullptr) : Json(result.message);
             Json changes = Json::array();
             for (const Change& change : result.changes) {
-                changes.push_back(Json{{"pointer", change.pointer}, {"old", change.before}, {"new", change.after}});
+                changes.push_back(
+                    Json{{"pointer", change.pointer.str()}, {"old", change.before}, {"new", change.after}});
             }
             one["changes"] = std::move(changes);
             all.push_back(std::move(one));
@@ -115,7 +116,7 @@ void Report::print(std::ostream& out, std::ostream& err, bool json, bool dryRun)
         for (const Change& change : result.changes) {
             lines += result.file;
             lines += ' ';
-            lines += change.pointer;
+            lines += change.pointer.view();
             lines += ": ";
             number(change.before);
             lines += " → ";

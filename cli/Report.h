@@ -3,6 +3,7 @@
 // What a command did to each file, its exit code, and how it is printed:
 // lines for a person, or one JSON result per file with --json-report.
 
+#include "cli/PointerText.h"
 #include "fileio/Status.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ enum ExitCode : int {
 [[nodiscard]] int ExitCodeOf(StatusKind kind);
 
 struct Change {
-    std::string pointer;
+    PointerText pointer;
     std::int64_t before = 0;
     std::int64_t after = 0;
 };

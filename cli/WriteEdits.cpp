@@ -107,9 +107,11 @@ FileResult ChangesOf(const LoadedSave& save, const SaveGame& edited)
         }
     };
     compare(MoneyPointer, read.Header.Money, edited.Header.Money);
+    // A million items may change: their pointers are made without allocating.
+    std::array<char, kItemPointerRoom> text{};
     for (std::size_t row = 0; row < read.Items.size() && row < edited.Items.size(); ++row) {
-        compare([row] { return ItemIdPointer(row); }, read.Items[row].ItemId, edited.Items[row].ItemId);
-        compare([row] { return ItemAmountPointer(row); }, read.Items[row].Amount, edited.Items[row].Amount);
+        compare([&] { return ItemPointerInto(text, row, false); }, read.Items[row].ItemId, edited.Items[row].ItemId);
+        compare([&] { return ItemPointerInto(text, row, true); }, read.Items[row].Amount, edited.Items[row].Amount);
     }
     for (std::size_t c = 0; c < read.Characters.size() && c < edited.Characters.size(); ++c) {
         for (std::size_t v = 0; v < kEditableValueCount; ++v) {
@@ -156,7 +158,7 @@ FileResult readBack(const std::string& target, const std::string& shown, const S
             // Another program wrote it since: the file does not hold this save.
             checked.code = kChangedOnDisk;
             checked.written = false;
-            checked.message = shown + " " + change.pointer +
+            checked.message = shown + " " + change.pointer.str() +
                 ": 다시 읽은 값이 저장한 값과 다릅니다. 그 사이에 다른 프로그램이 파일을 바꿨습니다 / the file read "
                 "back does not hold the value written: another program changed it";
             return checked;

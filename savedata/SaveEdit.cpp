@@ -3,7 +3,9 @@
 #include "catalogue/ItemCatalogue.h"
 #include "textconv/KoreanParticle.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 #include <utility>
 #include <variant>
@@ -237,14 +239,28 @@ std::string MoneyPointer()
     return "/money";
 }
 
+std::string_view ItemPointerInto(std::array<char, kItemPointerRoom>& out, std::size_t row, bool amount)
+{
+    constexpr std::string_view kItems = "/items/";
+    const std::string_view field = amount ? "/amount" : "/id";
+    // Room for the longest field after the number, whatever the number.
+    char* const last = out.data() + out.size() - std::string_view("/amount").size();
+    char* end = std::copy(kItems.begin(), kItems.end(), out.data());
+    end = std::to_chars(end, last, row).ptr;
+    end = std::copy(field.begin(), field.end(), end);
+    return {out.data(), static_cast<std::size_t>(end - out.data())};
+}
+
 std::string ItemIdPointer(std::size_t row)
 {
-    return "/items/" + std::to_string(row) + "/id";
+    std::array<char, kItemPointerRoom> out{};
+    return std::string(ItemPointerInto(out, row, false));
 }
 
 std::string ItemAmountPointer(std::size_t row)
 {
-    return "/items/" + std::to_string(row) + "/amount";
+    std::array<char, kItemPointerRoom> out{};
+    return std::string(ItemPointerInto(out, row, true));
 }
 
 std::string CharacterValuePointer(std::size_t character, std::size_t value)

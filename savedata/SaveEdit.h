@@ -6,6 +6,7 @@
 #include "fileio/Status.h"
 #include "savedata/SaveGame.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,10 @@ struct EditResult {
 [[nodiscard]] std::string MoneyPointer();
 [[nodiscard]] std::string ItemIdPointer(std::size_t row);
 [[nodiscard]] std::string ItemAmountPointer(std::size_t row);
+// The same two texts written into `out`, for a caller that makes a million
+// of them without allocating; the text written.
+inline constexpr std::size_t kItemPointerRoom = 40;
+[[nodiscard]] std::string_view ItemPointerInto(std::array<char, kItemPointerRoom>& out, std::size_t row, bool amount);
 [[nodiscard]] std::string CharacterValuePointer(std::size_t character, std::size_t value);
 
 } // namespace karben

@@ -151,19 +151,20 @@ struct Walk {
     bool compareItemMembers(const Members& members, std::size_t row)
     {
         static constexpr std::array<std::string_view, 3> kMembers = {"id", "amount", "name"};
-        const std::string pointer = "/items/" + std::to_string(row);
+        // Made only for a refusal: a million items are compared.
+        const auto pointer = [row] { return "/items/" + std::to_string(row); };
         using Value = std::remove_cv_t<std::remove_reference_t<decltype(members.begin()->second)>>;
         std::array<const Value*, kMembers.size()> found{};
         for (const auto& [key, value] : members) {
             const auto known = std::find(kMembers.begin(), kMembers.end(), key);
             if (known == kMembers.end()) {
-                return refuse(pointer + "/" + key, "알 수 없는 멤버입니다 / unknown member");
+                return refuse(pointer() + "/" + key, "알 수 없는 멤버입니다 / unknown member");
             }
             found[static_cast<std::size_t>(known - kMembers.begin())] = &value;
         }
         const ItemEntry& item = game.Items[row];
         for (std::size_t i = 0; i < kMembers.size(); ++i) {
-            const auto member = [&] { return pointer + "/" + std::string(kMembers[i]); };
+            const auto member = [&] { return pointer() + "/" + std::string(kMembers[i]); };
             if (found[i] == nullptr) {
                 return refuse(member(), "멤버가 없습니다 / member missing");
             }

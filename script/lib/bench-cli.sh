@@ -11,10 +11,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 program=${KARBEN_BENCH_CLI_PROGRAM:-$KARBEN_ROOT/build/bench/cli/karben_save}
 work=${KARBEN_BENCH_CLI_WORK:-$KARBEN_ROOT/build/bench/cli-bench}
 rm -rf "$work"
-mkdir -p "$work/state"
+mkdir -p "$work/state" "$work/data"
 cd "$work"
-# Journals of set --in-place go to a state folder of this run's own.
-export XDG_STATE_HOME=$work/state
+# Journals and the versions set --in-place keeps go to folders of this run's
+# own: a versions folder the user has filled would add its trimming.
+export XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
 
 # save FILE ITEMS EXTRAS: five characters, EXTRAS extra entries each.
 make_save() {

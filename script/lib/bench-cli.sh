@@ -2,7 +2,7 @@
 # script/bench --cli after the build: karben_save's rows. dump, get /money,
 # set --in-place of one field, patch and apply of every amount, at 10^4,
 # 10^5 and 10^6 items and on a 64 MB save, each beside its floor measured in
-# the same run, with peak memory; the median of three runs (one on 64 MB).
+# the same run, with peak memory; the median of three runs.
 #   floors: reading the file once; a 4-byte synced write; jq -c . of the dump;
 #   for set --in-place: reading once, a synced copy and a 4-byte synced write.
 set -euo pipefail
@@ -94,7 +94,6 @@ for size in 10000 100000 1000000 64MB; do
     if [ "$size" = 64MB ]; then
         # About 64 MB: half items, half extra entries.
         make_save save.sav 4194000 838800
-        runs=1
     else
         make_save save.sav "$size" 0
     fi
@@ -110,7 +109,9 @@ for size in 10000 100000 1000000 64MB; do
     row "get_money/$size" "$(measure "$runs" "$program" get save.sav /money)" "$read_floor" ""
     # On a copy: the others compare with the save as dumped.
     cp save.sav set.sav
-    set=$(measure "$runs" "$program" set set.sav "/money=$RANDOM" --in-place)
+    # Another amount each run, or the second would change nothing; in a
+    # shell, as the floor is.
+    set=$(measure "$runs" bash -c '"$0" set set.sav "/money=$RANDOM" --in-place' "$program")
     row "set_in_place/$size" "$set" "$set_floor" "$([ "$size" = 64MB ] && echo '<= 4')"
     row "set_vs_4_bytes/$size" "$set" "$write_floor" ""
     patch=$(measure "$runs" "$program" patch save.sav --patch patch.json --dry-run)

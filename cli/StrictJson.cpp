@@ -232,6 +232,8 @@ public:
     Json root;
     std::optional<std::string> duplicate;
     std::size_t duplicateEnd = 0;
+    bool tooDeep = false;
+    std::size_t tooDeepEnd = 0;
     std::optional<std::size_t> errorAt;
     std::string errorText;
 
@@ -271,6 +273,11 @@ private:
     }
     bool open(Json container)
     {
+        if (m_open.size() >= kMaxJsonDepth) {
+            tooDeepEnd = m_reached;
+            tooDeep = true;
+            return false;
+        }
         const bool streamed = m_streamed != nullptr && !m_streamAt && container.is_array() &&
             (m_streamed->key.empty() ? m_open.empty()
                                      : m_open.size() == 1 && m_open[0]->is_object() && m_key == m_streamed->key);
@@ -436,6 +443,12 @@ JsonRead ParseStrictJsonBy(JsonReader reader, std::string_view text, const std::
             Status::failure(shownName + ":" + place(text, keyStart(text, builder.duplicateEnd)) + ": 같은 키 \"" + key +
                                 "\"가 두 번 있습니다 / duplicate key \"" + key + "\"",
                             StatusKind::BadInput);
+        return result;
+    }
+    if (builder.tooDeep) {
+        result.status = notJson(shownName, text, builder.tooDeepEnd > 0 ? builder.tooDeepEnd - 1 : 0,
+                                std::to_string(kMaxJsonDepth) + "단계보다 깊게 겹쳐 있습니다 / nested deeper than " +
+                                    std::to_string(kMaxJsonDepth) + " levels");
         return result;
     }
     if (!parsed || builder.errorAt) {

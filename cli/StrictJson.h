@@ -72,6 +72,10 @@ enum class JsonReader { Either, Fast, Nlohmann };
 
 // Patches and edited dumps larger than this are not read.
 inline constexpr std::size_t kMaxJsonSize = std::size_t{256} << 20;
+// Nor a value nested deeper than this (a dump is four levels deep): comparing
+// or printing a value goes down it level by level, and a far deeper one would
+// run out of stack, on Windows first.
+inline constexpr std::size_t kMaxJsonDepth = 512;
 
 // The JSON text an operand names: a file, or standard input for "-".
 [[nodiscard]] JsonRead ReadJsonOperand(const std::string& operand, std::istream* in,

@@ -156,7 +156,8 @@ TEST(StrictJson, OnlyJsonIntegersAreIntegers)
 // message.
 TEST(StrictJson, TheFastReaderAgreesWithNlohmannOnHostileTexts)
 {
-    const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+    const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+    const std::string deeper = std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
     const struct {
         std::string text;
         bool taken;
@@ -166,8 +167,10 @@ TEST(StrictJson, TheFastReaderAgreesWithNlohmannOnHostileTexts)
         {"\xEF\xBB{\"a\":1}", false},
         {"{\"a\":1}\xEF\xBB\xBF", false},
         {deep, true},
-        {std::string(10000, '['), false},
+        {deeper, false},
+        {std::string(kMaxJsonDepth, '['), false},
         {deep + "]", false},
+        {"[{\"a\":" + deep + "}]", false},
         {"[1,2", false},
         {"{\"a\":", false},
         {"{\"a\"", false},
@@ -244,11 +247,18 @@ TEST(StrictJson, TheFastReaderAgreesWithNlohmannOnHostileTexts)
         EXPECT_EQ(either.status.ok, c.taken) << shown;
         EXPECT_EQ(either.status.message, reference.status.message) << shown;
     }
-    // Nesting is kept on the heap: far deeper than a call stack would take.
-    const std::size_t levels = 100000;
-    const std::string deeper = std::string(levels, '[') + std::string(levels, ']');
-    EXPECT_TRUE(ParseStrictJsonBy(JsonReader::Fast, deeper, "h.json").status.ok);
-    EXPECT_FALSE(ParseStrictJsonBy(JsonReader::Fast, deeper.substr(0, deeper.size() - 1), "h.json").status.ok);
+    // Refused, and said so, however deep: nothing goes down it level by level.
+    const std::size_t levels = 1000000;
+    const std::string deepest = std::string(levels, '[') + std::string(levels, ']');
+    for (const JsonReader reader : {JsonReader::Fast, JsonReader::Nlohmann, JsonReader::Either}) {
+        const JsonRead read = ParseStrictJsonBy(reader, deepest, "h.json");
+        EXPECT_FALSE(read.status.ok);
+        if (reader != JsonReader::Fast) {
+            EXPECT_EQ(read.status.message,
+                      "h.json:1:513: JSON이 아닙니다 / not JSON: 512단계보다 깊게 겹쳐 있습니다 / nested deeper than "
+                      "512 levels");
+        }
+    }
 }
 
 // Refused by the fast reader and read again for the message: what the

@@ -1,10 +1,12 @@
 #include "fileio/FileRead.h"
+#include "fileio/OsSeam.h"
 
 #include "support/NotRegularFiles.h"
 #include "support/TempGameDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +68,36 @@ TEST(FileReader, ReadsTheFileInPiecesOfAnySize)
 }
 
 #ifndef _WIN32
+// A file whose size says less than it holds (as those of /proc do) is read
+// on to its end, or to the bytes asked for.
+TEST(ReadFilePrefix, ReadsOnPastASizeThatSaysLess)
+{
+    static std::uint64_t s_told = 0;
+    const os::sys::Calls real = os::sys::g_calls;
+    os::sys::g_calls.fstat = [](int fd, struct stat* st) {
+        const int result = ::fstat(fd, st);
+        st->st_size = static_cast<off_t>(s_told);
+        return result;
+    };
+    TempGameDir dir;
+    Bytes content(200000);
+    for (std::size_t k = 0; k < content.size(); ++k) {
+        content[k] = static_cast<std::uint8_t>(k * 7 + k / 256);
+    }
+    dir.writeFile("Save.001", content);
+    for (const std::uint64_t told : {std::uint64_t{0}, std::uint64_t{1000}, std::uint64_t{65536}}) {
+        s_told = told;
+        for (const std::size_t maxBytes : {std::size_t{256} << 20, std::size_t{150001}, std::size_t{500}}) {
+            const ReadResult read = ReadFilePrefix("Save.001", maxBytes);
+            ASSERT_TRUE(read.status.ok) << read.status.message;
+            const Bytes expected(content.begin(),
+                                 content.begin() + static_cast<std::ptrdiff_t>(std::min(maxBytes, content.size())));
+            EXPECT_EQ(read.bytes, expected) << "said " << told << ", asked " << maxBytes;
+        }
+    }
+    os::sys::g_calls = real;
+}
+
 struct NotAFileCase {
     const char* label;
     void (*make)(const fs::path& file);

@@ -71,6 +71,8 @@ EQUIVALENT = [
      "a regular file reads and writes the same with O_NONBLOCK set"),
     ("fileio/Versions.cpp", "drop", r"^status = Status::success\(\);$",
      "every caller passes a fresh status"),
+    ("fileio/Versions.cpp", "drop", r"^kept = false;$",
+     "its only caller, SaveVersions' keeper, passes a flag that is still false"),
     ("fileio/WholeFile.cpp", "drop", r"^RemoveLeftoverTemporaries\(path\);$",
      "its only caller, a restore, makes the save whole first, which removes them too"),
     ("fileio/Sha256.cpp", "negate", r"^__get_cpuid\(1,",

@@ -13,6 +13,8 @@
 // memory or read from a JsonSource a piece at a time, so that a large file is
 // never held whole.
 
+#include "textconv/HexDigit.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -285,20 +287,6 @@ private:
         return m_handler.number_float(value, m_token);
     }
 
-    static int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    }
-
     // Four hex digits after "\u"; -1 when they are not there.
     long hex4()
     {
@@ -307,7 +295,7 @@ private:
         }
         long value = 0;
         for (int i = 0; i < 4; ++i) {
-            const int d = hexDigit(m_at[i]);
+            const int d = HexDigitValue(m_at[i]);
             if (d < 0) {
                 return -1;
             }

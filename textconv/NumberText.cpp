@@ -1,5 +1,7 @@
 #include "textconv/NumberText.h"
 
+#include "textconv/HexDigit.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,20 +21,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexDigit(char c)
-{
-    if (isDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<std::int32_t> fromUnsigned32(std::uint64_t value)
 {
     // Up to FFFF the value is a 16-bit two's complement number, as the game's
@@ -50,7 +38,7 @@ std::optional<std::int32_t> readRadix(const std::string& s, std::size_t pos, int
 {
     std::uint64_t value = 0;
     for (; pos < s.size(); ++pos) {
-        int d = hexDigit(s[pos]);
+        int d = HexDigitValue(s[pos]);
         if (d < 0 || d >= radix) {
             break;
         }
